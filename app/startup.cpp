@@ -1,0 +1,90 @@
+#include "startup.h"
+
+#include "About.h"
+#include "EditForm.h"
+#include "MainForm.h"
+#include "Thesaurus.h"
+#include "application.h"
+#include "fonts.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tolvane {
+
+void startUp()
+{
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    installFontSubstitutions();
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    AboutBox = new TAboutBox;
+    DicForm = new TDicForm;
+}
+
+void shutDown()
+{
+    delete DicForm;
+    DicForm = nullptr;
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Until the application object stands, a platform that cannot start is reported in one line
+// instead of the toolkit's explanation and abort.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tolvane: cannot open a window: no usable display (%s)\n",
+                     qgetenv("DISPLAY").isEmpty() ? "DISPLAY is not set" : "check DISPLAY");
+        std::_Exit(1);
+    }
+    if (type == QtWarningMsg && context.category && QByteArrayView(context.category).startsWith("qt.qpa")) {
+        return;
+    }
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    }
+}
+
+bool displayExpected()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) {
+        return true;
+    }
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+} // namespace
+
+int runApplication(int &argc, char **argv)
+{
+#if defined(Q_OS_LINUX)
+    if (!displayExpected()) {
+        std::fprintf(stderr, "tolvane: cannot open a window: no display (DISPLAY is not set)\n");
+        return 1;
+    }
+#endif
+    previousHandler = qInstallMessageHandler(startupMessageHandler);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
+
+    startUp();
+    Form1->show();
+    QApplication::exec();
+    shutDown();
+    return 0;
+}
+
+} // namespace tolvane

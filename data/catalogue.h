@@ -1,0 +1,36 @@
+#pragma once
+
+#include "articletable.h"
+#include "query.h"
+
+#include <QString>
+
+// The catalogue of every read the windows make of the reference database, one operation per
+// entry. Each closes the query's previous result and opens its own; the term queries return whole
+// WORDS rows (WORD at position 1), ordered by WORD in the word collation unless said otherwise.
+// Every value that comes from outside the code is bound as a parameter.
+namespace tolvane {
+
+// Terms whose upper-cased WORD begins with the letter; only eponyms when eponymsOnly.
+void LetterQuery(Query &query, const QString &letter, bool eponymsOnly);
+// Terms whose upper-cased WORD is LIKE the upper-cased text followed by "%".
+void NameSearchQuery(Query &query, const QString &text, bool eponymsOnly);
+// Each term once whose index words include one LIKE the upper-cased text followed by "%".
+void TextSearchQuery(Query &query, const QString &text, bool eponymsOnly);
+void AllTermsQuery(Query &query);
+void EponymTermsQuery(Query &query);
+// The other terms with the same K and RG as the term id.
+void SynonymsQuery(Query &query, qint32 id, qint32 k, qint32 rg);
+// The term with this ID, in table order (no ordering).
+void TermByIdQuery(Query &query, qint32 id);
+// Every thesaurus row: the word at position 0, its description at position 1.
+void ThesaurusQuery(Query &query);
+
+// The search pattern of both searches: the text upper-cased, "%" appended.
+QString searchPattern(const QString &text);
+
+// The text of one article section: the bytes up to the first zero byte, as UTF-8 text. A section
+// that no row holds reads as empty text.
+QString ArticleLookup(ArticleTable &table, qint32 id);
+
+} // namespace tolvane

@@ -1,0 +1,235 @@
+#include "database.h"
+
+#include "collation.h"
+#include "error.h"
+#include "text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <map>
+
+namespace tolvane {
+
+QString tableName(Table table)
+{
+    switch (table) {
+    case Table::Words:
+        return QStringLiteral("WORDS");
+    case Table::Articles:
+        return QStringLiteral("ARTICLES");
+    case Table::Diction:
+        return QStringLiteral("DICTION");
+    case Table::Windex:
+        return QStringLiteral("WINDEX");
+    }
+    return {};
+}
+
+namespace {
+
+// Length of the UTF-8 character that starts at s[i]; a byte that starts no valid sequence
+// counts as one character, in pattern and text alike.
+qsizetype utf8Length(const unsigned char *s, qsizetype i, qsizetype n)
+{
+    const unsigned char lead = s[i];
+    qsizetype len = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+    } else {
+        return 1;
+    }
+    if (i + len > n) {
+        return 1;
+    }
+    for (qsizetype k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return len;
+}
+
+// SQL LIKE, case-sensitive: "%" matches any run of characters, "_" exactly one character.
+// Backtracks only to the last "%", so any pattern runs in time proportional to the product
+// of the two lengths at worst and without recursion.
+bool likeMatch(const unsigned char *p, qsizetype pn, const unsigned char *s, qsizetype sn)
+{
+    qsizetype pi = 0;
+    qsizetype si = 0;
+    qsizetype starP = -1;
+    qsizetype starS = 0;
+    while (si < sn) {
+        if (pi < pn && p[pi] == '%') {
+            while (pi < pn && p[pi] == '%') {
+                ++pi;
+            }
+            if (pi == pn) {
+                return true;
+            }
+            starP = pi;
+            starS = si;
+            continue;
+        }
+        if (pi < pn && p[pi] == '_') {
+            ++pi;
+            si += utf8Length(s, si, sn);
+            continue;
+        }
+        if (pi < pn) {
+            const qsizetype pl = utf8Length(p, pi, pn);
+            const qsizetype sl = utf8Length(s, si, sn);
+            if (pl == sl && std::equal(p + pi, p + pi + pl, s + si)) {
+                pi += pl;
+                si += sl;
+                continue;
+            }
+        }
+        if (starP < 0) {
+            return false;
+        }
+        starS += utf8Length(s, starS, sn);
+        si = starS;
+        pi = starP;
+    }
+    while (pi < pn && p[pi] == '%') {
+        ++pi;
+    }
+    return pi == pn;
+}
+
+void sqlLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // like(X, Y) implements "Y LIKE X".
+    const auto *pattern = sqlite3_value_text(argv[0]);
+    const qsizetype pn = sqlite3_value_bytes(argv[0]);
+    const auto *text = sqlite3_value_text(argv[1]);
+    const qsizetype sn = sqlite3_value_bytes(argv[1]);
+    if (!pattern || !text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    sqlite3_result_int(context, likeMatch(pattern, pn, text, sn) ? 1 : 0);
+}
+
+void sqlUpper(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const QByteArray upper = upperCase(QString::fromUtf8(text, n)).toUtf8();
+    sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
+int sqlCollate(void *, int n1, const void *s1, int n2, const void *s2)
+{
+    return compareWords(QStringView(static_cast<const char16_t *>(s1), n1 / 2),
+                        QStringView(static_cast<const char16_t *>(s2), n2 / 2));
+}
+
+std::map<QString, std::weak_ptr<Connection>> &openConnections()
+{
+    static std::map<QString, std::weak_ptr<Connection>> connections;
+    return connections;
+}
+
+} // namespace
+
+void registerTextFunctions(sqlite3 *db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, sqlUpper, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF16, nullptr, sqlCollate, nullptr);
+}
+
+Connection::Connection(QString folder, sqlite3 *db) : m_folder(std::move(folder)), m_db(db) {}
+
+Connection::~Connection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
+{
+    auto &connections = openConnections();
+    if (auto it = connections.find(folder); it != connections.end()) {
+        if (auto existing = it->second.lock()) {
+            return existing;
+        }
+        connections.erase(it);
+    }
+
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists()) {
+        throw Error(QStringLiteral("Папка базы данных не найдена: %1").arg(QDir::toNativeSeparators(folder)));
+    }
+    if (!folderInfo.isDir()) {
+        throw Error(QStringLiteral("Путь к базе данных указывает не на папку: %1")
+                        .arg(QDir::toNativeSeparators(folder)));
+    }
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kDatabaseFileName);
+    const QFileInfo fileInfo(path);
+    if (!fileInfo.exists()) {
+        throw Error(QStringLiteral("В папке %1 нет файла базы данных %2")
+                        .arg(QDir::toNativeSeparators(folder), QLatin1String(kDatabaseFileName)));
+    }
+    if (!fileInfo.isFile()) {
+        throw Error(QStringLiteral("Файл базы данных %1 не является обычным файлом").arg(QDir::toNativeSeparators(path)));
+    }
+
+    // Read-only and immutable: SQLite takes no locks and creates no journal, WAL or shared-memory
+    // file beside the database, so a write-protected or network folder works as well.
+    const QByteArray uri = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(fileInfo.absoluteFilePath(), "/") +
+                           QByteArrayLiteral("?mode=ro&immutable=1");
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("Не удаётся открыть базу данных %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    }
+    std::shared_ptr<Connection> connection(new Connection(folder, db));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    registerTextFunctions(db);
+
+    // Reading the schema tells a database from any other file now, with a clear message.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw Error(connection->failure(
+            QStringLiteral("Файл %1 не является базой данных").arg(QDir::toNativeSeparators(path))));
+    }
+    connections[folder] = connection;
+    return connection;
+}
+
+void Connection::prepareTables(std::initializer_list<Table>)
+{
+    // The native database holds every table already.
+}
+
+QString Connection::failure(const QString &what) const
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+} // namespace tolvane

@@ -1,0 +1,274 @@
+#include "query.h"
+
+#include "error.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tolvane {
+namespace {
+
+// Short-lived owner of a prepared statement.
+class Statement {
+public:
+    Statement(Connection &connection, const char *sql) : m_connection(connection)
+    {
+        if (sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            throw Error(connection.failure(QStringLiteral("Ошибка в запросе к базе данных")));
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const { return m_stmt; }
+
+    void bind(int index, const QVariant &value)
+    {
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            throw Error(m_connection.failure(QStringLiteral("Ошибка в параметре запроса")));
+        }
+    }
+
+private:
+    Connection &m_connection;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void Query::setFolder(const QString &folder)
+{
+    close();
+    m_folder = folder;
+    m_connection.reset();
+}
+
+void Query::close()
+{
+    m_open = false;
+    m_columns.clear();
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    m_rowCount = 0;
+    m_current = -1;
+}
+
+void Query::run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables)
+{
+    close();
+    if (!m_connection) {
+        m_connection = Connection::forFolder(m_folder);
+    }
+    m_connection->prepareTables(tables);
+
+    Statement statement(*m_connection, sql);
+    for (int i = 0; i < parameters.size(); ++i) {
+        statement.bind(i + 1, parameters.at(i));
+    }
+    sqlite3_stmt *stmt = statement.get();
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    }
+
+    std::vector<QVariant> cells;
+    int rows = 0;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            throw Error(m_connection->failure(QStringLiteral("Ошибка чтения базы данных")));
+        }
+        for (int c = 0; c < columns; ++c) {
+            cells.push_back(columnValue(stmt, c));
+        }
+        ++rows;
+    }
+    m_columns = std::move(names);
+    m_cells = std::move(cells);
+    m_rowCount = rows;
+    m_current = rows > 0 ? 0 : -1;
+    m_open = true;
+}
+
+void Query::first()
+{
+    m_current = m_rowCount > 0 ? 0 : -1;
+}
+
+void Query::next()
+{
+    if (m_current + 1 < m_rowCount) {
+        ++m_current;
+    }
+}
+
+void Query::goToRow(int n)
+{
+    if (n >= 1 && n <= m_rowCount) {
+        m_current = n - 1;
+    }
+}
+
+int Query::fieldIndex(QStringView name) const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (QStringView(m_columns.at(c)).compare(name, Qt::CaseInsensitive) == 0) {
+            return c;
+        }
+    }
+    throw Error(QStringLiteral("Поле %1 не найдено").arg(name));
+}
+
+void Query::checkColumn(int column) const
+{
+    if (column < 0 || column >= m_columns.size()) {
+        throw Error(QStringLiteral("В результате запроса нет поля с номером %1").arg(column));
+    }
+}
+
+const QVariant &Query::cell(int row, int column) const
+{
+    static const QVariant null;
+    if (row < 0 || row >= m_rowCount) {
+        return null;
+    }
+    return m_cells[size_t(row) * m_columns.size() + column];
+}
+
+QString Query::fieldByPosition(int column) const
+{
+    checkColumn(column);
+    return text(m_current, column);
+}
+
+QString Query::textByName(QStringView name) const
+{
+    return text(m_current, fieldIndex(name));
+}
+
+qint32 Query::integerByName(QStringView name) const
+{
+    return integer(m_current, fieldIndex(name));
+}
+
+bool Query::booleanByName(QStringView name) const
+{
+    return boolean(m_current, fieldIndex(name));
+}
+
+QString Query::text(int row, int column) const
+{
+    checkColumn(column);
+    const QVariant &value = cell(row, column);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return {};
+    }
+}
+
+qint32 Query::integer(int row, int column) const
+{
+    checkColumn(column);
+    const QVariant &value = cell(row, column);
+    qint64 number = 0;
+    bool ok = true;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return 0;
+    case QMetaType::LongLong:
+        number = value.toLongLong();
+        break;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        ok = std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 1e18;
+        number = ok ? qint64(d) : 0;
+        break;
+    }
+    case QMetaType::QString:
+        number = value.toString().trimmed().toLongLong(&ok);
+        break;
+    default:
+        ok = false;
+        break;
+    }
+    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max()) {
+        throw Error(QStringLiteral("Значение «%1» поля %2 не является целым числом")
+                        .arg(text(row, column).left(40), m_columns.at(column)));
+    }
+    return qint32(number);
+}
+
+bool Query::boolean(int row, int column) const
+{
+    checkColumn(column);
+    const QVariant &value = cell(row, column);
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return false;
+    case QMetaType::LongLong:
+        return value.toLongLong() != 0;
+    case QMetaType::Double:
+        return value.toDouble() != 0.0;
+    default:
+        // A text or blob value compares unequal to 0 in SQL, so the eponym filter "VIS <> 0"
+        // takes it for true; reading it the same way keeps filter and images in step.
+        return true;
+    }
+}
+
+} // namespace tolvane

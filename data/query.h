@@ -1,0 +1,75 @@
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+// A query object over the reference database: one statement's result at a time, read-only.
+// The result is read whole when the query opens, so the record count is exact from the start
+// and moving to any row is immediate. Rows count from 1 where the row number is visible
+// (goToRow, currentRow); the accessors that take a row index count from 0.
+//
+// Values read as text, integer or boolean; an absent (null) value reads as "", 0 or false.
+// Every failure throws Error.
+class Query {
+public:
+    Query() = default;
+
+    // Points the query at a database folder; opens nothing.
+    void setFolder(const QString &folder);
+    const QString &folder() const { return m_folder; }
+
+    // Ends the current result; harmless without one.
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Runs a statement of the query catalogue with its bound parameters, after closing the
+    // previous result. The tables name what the statement reads.
+    void run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables);
+
+    int recordCount() const { return m_rowCount; }
+    void first();
+    void next();
+    // Makes row n (from 1) current; nothing moves when n lies outside 1 to recordCount().
+    void goToRow(int n);
+    // The current row, from 1; 0 when the result has no rows.
+    int currentRow() const { return m_current + 1; }
+
+    int columnCount() const { return int(m_columns.size()); }
+    const QStringList &columnNames() const { return m_columns; }
+    // The position of a column, found without regard to case; throws when the result lacks it.
+    int fieldIndex(QStringView name) const;
+
+    // Reads of the current row.
+    QString fieldByPosition(int column) const;
+    QString textByName(QStringView name) const;
+    qint32 integerByName(QStringView name) const;
+    bool booleanByName(QStringView name) const;
+
+    // Reads of any row (from 0) by column position, for fills that walk the whole result.
+    QString text(int row, int column) const;
+    qint32 integer(int row, int column) const;
+    bool boolean(int row, int column) const;
+
+private:
+    const QVariant &cell(int row, int column) const;
+    void checkColumn(int column) const;
+
+    QString m_folder;
+    std::shared_ptr<Connection> m_connection;
+    bool m_open = false;
+    QStringList m_columns;
+    std::vector<QVariant> m_cells; // row-major
+    int m_rowCount = 0;
+    int m_current = -1;
+};
+
+} // namespace tolvane

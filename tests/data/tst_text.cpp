@@ -1,0 +1,63 @@
+#include "text.h"
+
+#include <QTest>
+
+using namespace tolvane;
+
+class TextTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void upperCasing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("latin") << "abc xyz" << "ABC XYZ";
+        QTest::newRow("cyrillic") << "абвгдежзийклмнопрстуфхцчшщъыьэюя" << "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+        QTest::newRow("yo") << "ёж" << "ЁЖ";
+        QTest::newRow("other cp1251 letters") << "ђѓќћџўјґєїіѕљњ" << "ЂЃЌЋЏЎЈҐЄЇІЅЉЊ";
+        QTest::newRow("capitals stay") << "АБВ ABC" << "АБВ ABC";
+        QTest::newRow("digits, signs and wildcards stay") << "1-2_%'\" ;" << "1-2_%'\" ;";
+        QTest::newRow("greek stays") << "αβγ" << "αβγ";
+        QTest::newRow("mixed") << "болезнь Бехтерева" << "БОЛЕЗНЬ БЕХТЕРЕВА";
+        QTest::newRow("empty") << "" << "";
+    }
+    void upperCasing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(upperCase(text), expected);
+    }
+
+    void windows1251_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("Hello, 1\r\n") << "Hello, 1\r\n";
+        QTest::newRow("cyrillic") << QByteArray("\xC0\xC1\xC2\xE0\xFF") << "АБВая";
+        QTest::newRow("yo") << QByteArray("\xA8\xB8") << "Ёё";
+        QTest::newRow("punctuation") << QByteArray("\xAB\x97\xBB\xB9") << "«—»№";
+        QTest::newRow("ukrainian") << QByteArray("\xA5\xB4\xAA\xBA\xAF\xBF\xB2\xB3") << "ҐґЄєЇїІі";
+    }
+    void windows1251()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(decodeWindows1251(bytes), text);
+        QCOMPARE(encodeWindows1251(text), bytes);
+    }
+
+    void everyByteSurvivesARoundTrip()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b) {
+            all.append(char(b));
+        }
+        const QString text = decodeWindows1251(all);
+        QCOMPARE(text.size(), 256);
+        QCOMPARE(encodeWindows1251(text), all);
+    }
+};
+
+QTEST_GUILESS_MAIN(TextTest)
+#include "tst_text.moc"

@@ -1,0 +1,11 @@
+#include "About.h"
+
+TAboutBox *AboutBox = nullptr;
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("О программе"));
+}
+
+TAboutBox::~TAboutBox() = default;
