@@ -56,6 +56,13 @@ TDicForm::TDicForm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 TDicForm::~TDicForm() = default;
 
+void TDicForm::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
 void TDicForm::FormCreate()
 {
     Query1.setFolder(databaseFolder());

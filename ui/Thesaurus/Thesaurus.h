@@ -17,6 +17,9 @@ public:
     explicit TDicForm(QWidget *parent = nullptr);
     ~TDicForm() override;
 
+    // Makes the window visible and brings it to the front; nothing is reloaded.
+    void Show();
+
     QPlainTextEdit *Memo1 = nullptr;
     tolvane::Query Query1;
     QListView *ListView1 = nullptr;
