@@ -10,6 +10,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +102,12 @@ private Q_SLOTS:
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Tolvane"));
         QCOMPARE(DicForm->ListView1->model()->rowCount(), 2);
         QCOMPARE(Form2->Query1.folder(), BaseDir + QStringLiteral("/DATABASE"));
+    }
+
+    void sharedPicturesAreLinkedIn()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(":/common/page.svg")));
+        QVERIFY(!QIcon(QStringLiteral(":/common/thesaurus-book.svg")).pixmap(16, 16).isNull());
     }
 
     void rootBaseDirKeepsItsSeparator()
