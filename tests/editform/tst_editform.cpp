@@ -564,7 +564,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::newRow("menu: select all, copy") << "menu";
         QTest::newRow("keys: Ctrl+A, Ctrl+C") << "keys";
-        QTest::newRow("menu: the title alone") << "title";
+        QTest::newRow("menu after a right press: the title alone") << "title";
+        QTest::newRow("keys: the title selected by keyboard") << "title by keys";
     }
     void copyTakesTheSelection()
     {
@@ -583,6 +584,12 @@ private Q_SLOTS:
             view->setFocus();
             QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        } else if (how == QStringLiteral("title by keys")) {
+            expected = QStringLiteral("Бехтерева болезнь");
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
         } else {
             expected = QStringLiteral("Бехтерева болезнь");
             select(1, 1 + int(expected.size()));
@@ -599,7 +606,7 @@ private Q_SLOTS:
         QVERIFY2(html.contains(QStringLiteral("Бехтерева болезнь")) && html.contains(QStringLiteral("#0000ff")) &&
                      html.contains(QStringLiteral("font-size:12pt")),
                  qPrintable(html));
-        if (how != QStringLiteral("title")) {
+        if (!how.startsWith(QStringLiteral("title"))) {
             QVERIFY(html.contains(QStringLiteral("font-size:10pt")));
             QVERIFY(html.contains(QStringLiteral("<li")));
         }
