@@ -105,8 +105,8 @@ private Q_SLOTS:
         QCOMPARE(m_box->windowTitle(), QStringLiteral("О программе"));
         QCOMPARE(m_box->size(), QSize(541, 351));
         QCOMPARE(m_box->minimumSize(), m_box->maximumSize());
-        QVERIFY(!(m_box->windowFlags() &
-                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+        QVERIFY(!(m_box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                          Qt::WindowContextHelpButtonHint)));
         QVERIFY(m_box->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(m_box->font().pixelSize(), 11);
 
@@ -377,7 +377,8 @@ private Q_SLOTS:
     {
         QFETCH(QPoint, mainPosition);
         fixture::createDatabase(m_dir->filePath(QStringLiteral("DATABASE")),
-                                fixture::schema() + QStringLiteral("INSERT INTO DICTION VALUES ('кость', 'Кость');"));
+                                fixture::schema() +
+                                    QStringLiteral("INSERT INTO DICTION VALUES ('кость', 'Кость');"));
         QVERIFY(QDir::setCurrent(m_dir->path()));
         MessageBoxWatcher watcher;
         startUp();

@@ -32,7 +32,8 @@ private Q_SLOTS:
         QTest::newRow("Windows-1251, all letters")
             << encodeWindows1251(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя")
             << QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
-        QTest::newRow("UTF-8") << QStringLiteral("Привет, ёж №1\r\n").toUtf8() << QStringLiteral("Привет, ёж №1\n");
+        QTest::newRow("UTF-8") << QStringLiteral("Привет, ёж №1\r\n").toUtf8()
+                               << QStringLiteral("Привет, ёж №1\n");
         QTest::newRow("UTF-8 with byte-order mark")
             << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Справка\rтекст").toUtf8()
             << QStringLiteral("Справка\nтекст");
@@ -40,7 +41,8 @@ private Q_SLOTS:
         QTest::newRow("byte-order mark decides even for bad bytes")
             << QByteArray("\xEF\xBB\xBF" "a\xFF") << QStringLiteral("a\uFFFD");
         QTest::newRow("broken UTF-8 is Windows-1251") << QByteArray("\xD0\xE0") << QStringLiteral("Ра");
-        QTest::newRow("UTF-8 surrogate is Windows-1251") << QByteArray("\xED\xA0\x80") << QStringLiteral("н\u00A0Ђ");
+        QTest::newRow("UTF-8 surrogate is Windows-1251")
+            << QByteArray("\xED\xA0\x80") << QStringLiteral("н\u00A0Ђ");
         QTest::newRow("cut UTF-8 is Windows-1251") << QByteArray("\xD0\x9F\xD1") << QStringLiteral("РџС");
         // "Рё" written in Windows-1251 happens to be valid UTF-8 for "и": valid UTF-8 wins.
         QTest::newRow("valid UTF-8 wins") << QByteArray("\xD0\xB8") << QStringLiteral("и");

@@ -293,8 +293,9 @@ private Q_SLOTS:
     // keeps what it showed.
     void failingReadLeavesThePane()
     {
-        fixture::createDatabase(databaseFolderOfTest(), QStringLiteral("CREATE TABLE DICTION(WORD TEXT);"
-                                                                       "INSERT INTO DICTION VALUES ('кость');"));
+        fixture::createDatabase(databaseFolderOfTest(),
+                                QStringLiteral("CREATE TABLE DICTION(WORD TEXT);"
+                                               "INSERT INTO DICTION VALUES ('кость');"));
         openWindow();
         m_form->Memo1->setPlainText(QStringLiteral("прежний текст"));
         MessageBoxWatcher watcher;

@@ -177,6 +177,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     Image1 = new Picture(QStringLiteral(":/About/atom-book.svg"), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 50, 50);
+    Image1->setAccessibleName(QStringLiteral("Атом над раскрытой книгой"));
 
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Tolvane"), Qt::white, 72, 8, this);
     Label1->setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 11, true));
@@ -197,7 +198,8 @@ TAboutBox::TAboutBox(QWidget *parent)
     buttonPalette.setColor(QPalette::WindowText, Qt::white);
     SpeedButton1->setPalette(buttonPalette);
 
-    ImageList1 = {QIcon(QStringLiteral(":/About/book.svg")), QIcon(QStringLiteral(":/About/book-marked.svg"))};
+    ImageList1 = {QIcon(QStringLiteral(":/About/book.svg")),
+                  QIcon(QStringLiteral(":/About/book-marked.svg"))};
 
     m_topics = new QStandardItemModel(this);
     auto *root = new QStandardItem(ImageList1.at(0), QString::fromUtf16(kTopics[0].text));
