@@ -148,6 +148,8 @@ private Q_SLOTS:
         QCOMPARE(m_box->ImageList1.size(), 2);
         for (const QIcon &image : m_box->ImageList1) {
             QVERIFY(!image.pixmap(16, 16).isNull());
+            // A selected node shows the same picture, untinted.
+            QCOMPARE(image.pixmap(16, 16, QIcon::Selected).toImage(), image.pixmap(16, 16).toImage());
         }
 
         QCOMPARE(m_box->Memo1->geometry(), QRect(224, 72, 310, 241));

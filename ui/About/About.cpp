@@ -147,6 +147,15 @@ int absoluteIndexOf(const QModelIndex &index)
     return position;
 }
 
+// A node image that looks the same when its node is selected.
+QIcon bookImage(const QString &source)
+{
+    QIcon image;
+    image.addFile(source, QSize(), QIcon::Normal);
+    image.addFile(source, QSize(), QIcon::Selected);
+    return image;
+}
+
 QLabel *makeLabel(const QString &name, const QString &text, const QColor &colour, int left, int top,
                   QWidget *parent)
 {
@@ -198,8 +207,8 @@ TAboutBox::TAboutBox(QWidget *parent)
     buttonPalette.setColor(QPalette::WindowText, Qt::white);
     SpeedButton1->setPalette(buttonPalette);
 
-    ImageList1 = {QIcon(QStringLiteral(":/About/book.svg")),
-                  QIcon(QStringLiteral(":/About/book-marked.svg"))};
+    ImageList1 = {bookImage(QStringLiteral(":/About/book.svg")),
+                  bookImage(QStringLiteral(":/About/book-marked.svg"))};
 
     m_topics = new QStandardItemModel(this);
     auto *root = new QStandardItem(ImageList1.at(0), QString::fromUtf16(kTopics[0].text));
