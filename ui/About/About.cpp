@@ -223,7 +223,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     auto *tree = new TopicTree(this);
     TreeView1 = tree;
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setAccessibleName(QStringLiteral("Справка"));
+    TreeView1->setAccessibleName(QStringLiteral("Разделы справки"));
     TreeView1->setGeometry(8, 72, 209, 241);
     TreeView1->setHeaderHidden(true);
     TreeView1->setFrameShape(QFrame::Box);

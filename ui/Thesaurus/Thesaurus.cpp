@@ -107,7 +107,7 @@ TDicForm::TDicForm(QWidget *parent)
 
     ListView1 = new QListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setAccessibleName(windowTitle());
+    ListView1->setAccessibleName(QStringLiteral("Слова тезауруса"));
     ListView1->setGeometry(8, 8, 209, 241);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
