@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace tolvane {
@@ -57,8 +58,11 @@ QString decodeHelpText(QByteArrayView bytes)
 
 std::optional<QString> readHelpFile(const QString &path)
 {
+    // Only regular files: a directory does not open, and a pipe or device could block the reader.
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
     QFile file(path);
-    // Qt refuses to open a directory, so only files get past this.
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 using namespace tolvane;
@@ -64,6 +66,7 @@ private Q_SLOTS:
         QTest::newRow("missing") << "missing" << false;
         QTest::newRow("directory") << "directory" << false;
         QTest::newRow("symbolic link loop") << "loop" << false;
+        QTest::newRow("named pipe") << "fifo" << false;
         QTest::newRow("one byte over the limit") << "over" << false;
         if (geteuid() != 0) {
             QTest::newRow("no read permission") << "denied" << false;
@@ -85,6 +88,9 @@ private Q_SLOTS:
             QVERIFY(QDir().mkdir(path));
         } else if (kind == "loop") {
             QVERIFY(QFile::link(path, path));
+        } else if (kind == "fifo") {
+            // Opening a pipe without a writer would wait for one for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (kind != "missing") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
