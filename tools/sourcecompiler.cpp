@@ -147,15 +147,11 @@ public:
             return std::move(m_result);
         }
         for (const QString &file : entryFiles()) {
-            if (const auto root = load(file)) {
-                compileEntry(file, *root);
-            }
+            compileFile(file, &Compiler::compileEntry);
         }
         const QString thesaurus = m_folder + QStringLiteral("/thesaurus.yaml");
         if (QFileInfo::exists(thesaurus)) {
-            if (const auto root = load(thesaurus)) {
-                compileThesaurus(thesaurus, *root);
-            }
+            compileFile(thesaurus, &Compiler::compileThesaurus);
         }
         return std::move(m_result);
     }
@@ -174,12 +170,24 @@ private:
         report(Diagnostic::Severity::Warning, file, line, message);
     }
 
+    // Compiles one file and lists its findings in the order of its lines.
+    void compileFile(const QString &file, void (Compiler::*compile)(const QString &, const YAML::Node &))
+    {
+        std::vector<Diagnostic> &diagnostics = m_result.diagnostics;
+        const auto first = qsizetype(diagnostics.size());
+        if (const auto root = load(file)) {
+            (this->*compile)(file, *root);
+        }
+        std::stable_sort(diagnostics.begin() + first, diagnostics.end(),
+                         [](const Diagnostic &a, const Diagnostic &b) { return a.line < b.line; });
+    }
+
     // The entry files in file-name order, which fixes the order of IDs.
     QStringList entryFiles()
     {
         const QDir dir(m_folder + QStringLiteral("/entries"));
         QStringList files;
-        for (const QString &name : dir.entryList(QDir::Files, QDir::NoSort)) {
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Unsorted)) {
             if (name.endsWith(QLatin1String(".yaml"))) {
                 files.append(name);
             } else {
