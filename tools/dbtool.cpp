@@ -29,7 +29,7 @@ int build(const QString &sources, const QString &output, QTextStream &out, QText
         return kFailure;
     }
     const ReferenceTables &tables = compiled.tables;
-    out << QStringLiteral("%1: %2 entries, %3 names, %4 thesaurus words, %5 index rows")
+    out << QStringLiteral("%1: entries: %2, names: %3, thesaurus words: %4, index rows: %5")
                .arg(QDir::toNativeSeparators(output))
                .arg(compiled.entryCount)
                .arg(tables.words.size())

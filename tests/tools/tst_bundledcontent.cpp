@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,15 +19,14 @@ namespace {
 // The captions of the alphabet buttons: the Russian capitals but Ё, Ъ and Ь, and the Latin ones.
 const QString kAlphabet = QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
-bool containsId(const Query &query, qint32 id)
+QSet<qint32> ids(const Query &query)
 {
+    QSet<qint32> result;
     const int column = query.fieldIndex(u"ID");
     for (int row = 0; row < query.recordCount(); ++row) {
-        if (query.integer(row, column) == id) {
-            return true;
-        }
+        result.insert(query.integer(row, column));
     }
-    return false;
+    return result;
 }
 
 struct Term {
@@ -72,27 +72,45 @@ private Q_SLOTS:
         Query all;
         all.setFolder(m_folder);
         AllTermsQuery(all);
-        // The entries by their first article section: its terms are the entry's names.
-        std::map<qint32, std::vector<Term>> entries;
+        // The entries by their two article sections: their terms are the entry's names.
+        std::map<std::pair<qint32, qint32>, std::vector<Term>> entries;
         for (int row = 0; row < all.recordCount(); ++row) {
             all.goToRow(row + 1);
-            entries[all.integerByName(u"K")].push_back({all.integerByName(u"ID"), all.fieldByPosition(1)});
+            entries[{all.integerByName(u"K"), all.integerByName(u"RG")}].push_back(
+                {all.integerByName(u"ID"), all.fieldByPosition(1)});
         }
         QCOMPARE(int(entries.size()), m_compiled.entryCount);
 
-        QStringList failures;
+        // Each letter and each word is looked up once.
         Query query;
         query.setFolder(m_folder);
+        std::map<QString, QSet<qint32>> byLetter;
+        std::map<QString, QSet<qint32>> byWord;
+        auto listed = [&](const QString &letter) -> const QSet<qint32> & {
+            if (byLetter.count(letter) == 0) {
+                LetterQuery(query, letter, false);
+                byLetter[letter] = ids(query);
+            }
+            return byLetter[letter];
+        };
+        auto found = [&](const QString &text) -> const QSet<qint32> & {
+            if (byWord.count(text) == 0) {
+                TextSearchQuery(query, text, false);
+                byWord[text] = ids(query);
+            }
+            return byWord[text];
+        };
+
+        QStringList failures;
         ArticleTable articles;
         articles.setFolder(m_folder);
         const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
-        for (const auto &[k, terms] : entries) {
+        for (const auto &[sections, terms] : entries) {
             bool onAButton = false;
             for (const Term &term : terms) {
                 const QString letter = upperCase(term.name.left(1));
                 onAButton = onAButton || kAlphabet.contains(letter);
-                LetterQuery(query, letter, false);
-                if (!containsId(query, term.id)) {
+                if (!listed(letter).contains(term.id)) {
                     failures.append(QStringLiteral("\"%1\" is not listed under %2").arg(term.name, letter));
                 }
             }
@@ -101,14 +119,10 @@ private Q_SLOTS:
                                     .arg(terms.front().name));
             }
             // The first word of each section finds every name of the entry.
-            Query term;
-            term.setFolder(m_folder);
-            TermByIdQuery(term, terms.front().id);
-            for (const qint32 section : {k, term.integerByName(u"RG")}) {
+            for (const qint32 section : {sections.first, sections.second}) {
                 const QString first = word.match(ArticleLookup(articles, section)).captured();
-                TextSearchQuery(query, first, false);
                 for (const Term &name : terms) {
-                    if (first.isEmpty() || !containsId(query, name.id)) {
+                    if (first.isEmpty() || !found(first).contains(name.id)) {
                         failures.append(QStringLiteral("\"%1\" is not found by \"%2\"").arg(name.name, first));
                     }
                 }

@@ -237,7 +237,7 @@ private Q_SLOTS:
 
     void summaryLine()
     {
-        QCOMPARE(m_build.out, databasePath() + QStringLiteral(": 3 entries, 7 names, 2 thesaurus words, 111 index rows\n"));
+        QCOMPARE(m_build.out, databasePath() + QStringLiteral(": entries: 3, names: 7, thesaurus words: 2, index rows: 111\n"));
     }
 
     void termsFollowFileNameOrder()
@@ -473,7 +473,7 @@ private Q_SLOTS:
         const ToolRun run = runTool({QStringLiteral("build"), sources, output});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, output + QStringLiteral(": 0 entries, 0 names, 0 thesaurus words, 0 index rows\n"));
+        QCOMPARE(run.out, output + QStringLiteral(": entries: 0, names: 0, thesaurus words: 0, index rows: 0\n"));
         Query query;
         query.setFolder(folder);
         AllTermsQuery(query);
