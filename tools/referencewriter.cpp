@@ -127,8 +127,9 @@ void writeTables(const ReferenceTables &tables, const QString &path)
         fail(path, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc)));
     }
     // A fixed page size and no journal: the file is new, and on failure it is thrown away whole.
-    execute(path, db.get(), "PRAGMA page_size = 4096; PRAGMA encoding = 'UTF-8'; PRAGMA journal_mode = OFF;"
-                            "PRAGMA synchronous = OFF;");
+    execute(path, db.get(),
+            "PRAGMA page_size = 4096; PRAGMA encoding = 'UTF-8'; PRAGMA journal_mode = OFF;"
+            "PRAGMA synchronous = OFF;");
     execute(path, db.get(), "BEGIN");
     execute(path, db.get(), kSchema);
     {
@@ -186,8 +187,7 @@ void writeReferenceDatabase(const ReferenceTables &tables, const QString &path)
     writeTables(tables, temporary.fileName());
     flushToDisk(temporary.fileName());
     // rename() replaces the target in one step, where QFile::rename would refuse an existing one.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) !=
-        0) {
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         fail(path, QStringLiteral("cannot replace the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     temporary.setAutoRemove(false);

@@ -257,7 +257,8 @@ private:
             if (result.count(key) == 0) {
                 const bool section = key == kCharacteristic || key == kRadiology;
                 error(file, lineOf(map.Mark()),
-                      QStringLiteral("missing %1 %2").arg(section ? QStringLiteral("section") : QStringLiteral("key"), key));
+                      QStringLiteral("missing %1 %2")
+                          .arg(section ? QStringLiteral("section") : QStringLiteral("key"), key));
             }
         }
         if (!ordered) {
@@ -348,7 +349,9 @@ private:
         const auto [it, added] = claimed.try_emplace(value, Location{file, line});
         if (!added) {
             error(file, line,
-                  QStringLiteral("duplicate %1 \"%2\" (also at %3:%4)").arg(kind, value, it->second.file).arg(it->second.line));
+                  QStringLiteral("duplicate %1 \"%2\" (also at %3:%4)")
+                      .arg(kind, value, it->second.file)
+                      .arg(it->second.line));
         }
         return added;
     }
@@ -375,7 +378,8 @@ private:
             } else {
                 for (const YAML::Node &item : list) {
                     if (!item.IsMap()) {
-                        error(file, lineOf(item.Mark()), QStringLiteral("a names item must have the keys name and eponym"));
+                        error(file, lineOf(item.Mark()),
+                              QStringLiteral("a names item must have the keys name and eponym"));
                         valid = false;
                         continue;
                     }
@@ -435,12 +439,14 @@ private:
             return;
         }
         if (!root.IsSequence()) {
-            error(file, lineOf(root.Mark()), QStringLiteral("the thesaurus must be a list of word and description items"));
+            error(file, lineOf(root.Mark()),
+                  QStringLiteral("the thesaurus must be a list of word and description items"));
             return;
         }
         for (const YAML::Node &item : root) {
             if (!item.IsMap()) {
-                error(file, lineOf(item.Mark()), QStringLiteral("a thesaurus item must have the keys word and description"));
+                error(file, lineOf(item.Mark()),
+                      QStringLiteral("a thesaurus item must have the keys word and description"));
                 continue;
             }
             const Fields wordFields = fields(file, item, {kWord, kDescription});

@@ -237,7 +237,8 @@ private Q_SLOTS:
 
     void summaryLine()
     {
-        QCOMPARE(m_build.out, databasePath() + QStringLiteral(": entries: 3, names: 7, thesaurus words: 2, index rows: 111\n"));
+        QCOMPARE(m_build.out,
+                 databasePath() + QStringLiteral(": entries: 3, names: 7, thesaurus words: 2, index rows: 111\n"));
     }
 
     void termsFollowFileNameOrder()
@@ -269,8 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("main name") << "Бехтерева болезнь"
                                    << QStringList{"Анкилозирующий спондилит", "Штрюмпелля-Мари болезнь"};
-        QTest::newRow("descriptive name") << "Анкилозирующий спондилит"
-                                          << QStringList{"Бехтерева болезнь", "Штрюмпелля-Мари болезнь"};
+        QTest::newRow("descriptive name")
+            << "Анкилозирующий спондилит" << QStringList{"Бехтерева болезнь", "Штрюмпелля-Мари болезнь"};
         QTest::newRow("last name") << "Остеохондропатия головки бедренной кости"
                                    << QStringList{"Легга-Кальве-Пертеса болезнь", "Пертеса болезнь"};
         QTest::newRow("single name") << "CREST-синдром" << QStringList{};
@@ -294,63 +295,53 @@ private Q_SLOTS:
         Query query;
         query.setFolder(m_folder);
         EponymTermsQuery(query);
-        QCOMPARE(sortedCaptions(query),
-                 (QStringList{"Бехтерева болезнь", "Легга-Кальве-Пертеса болезнь", "Пертеса болезнь",
-                              "Штрюмпелля-Мари болезнь"}));
+        QCOMPARE(sortedCaptions(query), (QStringList{"Бехтерева болезнь", "Легга-Кальве-Пертеса болезнь",
+                                                     "Пертеса болезнь", "Штрюмпелля-Мари болезнь"}));
     }
 
-    void letters_data()
+    void searches_data()
     {
-        QTest::addColumn<QString>("letter");
-        QTest::addColumn<bool>("eponymsOnly");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("Б") << "Б" << false << QStringList{"Бехтерева болезнь"};
-        QTest::newRow("latin C") << "C" << false << QStringList{"CREST-синдром"};
-        QTest::newRow("cyrillic С") << "С" << false << QStringList{};
-        QTest::newRow("О") << "О" << false << QStringList{"Остеохондропатия головки бедренной кости"};
-        QTest::newRow("О eponyms") << "О" << true << QStringList{};
-        QTest::newRow("Ш eponyms") << "Ш" << true << QStringList{"Штрюмпелля-Мари болезнь"};
-        QTest::newRow("Л") << "Л" << false << QStringList{"Легга-Кальве-Пертеса болезнь"};
-    }
-    void letters()
-    {
-        QFETCH(QString, letter);
-        QFETCH(bool, eponymsOnly);
-        QFETCH(QStringList, expected);
-        Query query;
-        query.setFolder(m_folder);
-        LetterQuery(query, letter, eponymsOnly);
-        QCOMPARE(sortedCaptions(query), expected);
-    }
-
-    void textSearch_data()
-    {
+        QTest::addColumn<bool>("inText");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("eponymsOnly");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("radiology word") << "сакроилеит" << false << kBekhterev;
-        QTest::newRow("prefix") << "сакро" << false << kBekhterev;
-        QTest::newRow("characteristic word") << "хроническое" << false << kBekhterev;
-        QTest::newRow("after a hyphen") << "подвздошные" << false << kBekhterev;
-        QTest::newRow("inside quotes") << "бамбуковая" << false << kBekhterev;
-        QTest::newRow("after a semicolon") << "акроостеолиз" << false << QStringList{"CREST-синдром"};
-        QTest::newRow("letters and digits") << "t2" << false << kPerthes;
-        QTest::newRow("word after digits") << "режиме" << false << kPerthes;
-        QTest::newRow("ё kept") << "отёк" << false << kPerthes;
-        QTest::newRow("е is not ё") << "отек" << false << QStringList{};
-        QTest::newRow("eponyms only") << "некроз" << true
-                                      << QStringList{"Легга-Кальве-Пертеса болезнь", "Пертеса болезнь"};
-        QTest::newRow("thesaurus words are not indexed") << "остеофит" << false << QStringList{};
-        QTest::newRow("names are not indexed") << "бехтерева" << false << QStringList{};
+        // The letter browse.
+        QTest::newRow("Б") << false << "Б" << false << QStringList{"Бехтерева болезнь"};
+        QTest::newRow("latin C") << false << "C" << false << QStringList{"CREST-синдром"};
+        QTest::newRow("cyrillic С") << false << "С" << false << QStringList{};
+        QTest::newRow("О") << false << "О" << false << QStringList{"Остеохондропатия головки бедренной кости"};
+        QTest::newRow("О eponyms") << false << "О" << true << QStringList{};
+        QTest::newRow("Ш eponyms") << false << "Ш" << true << QStringList{"Штрюмпелля-Мари болезнь"};
+        QTest::newRow("Л") << false << "Л" << false << QStringList{"Легга-Кальве-Пертеса болезнь"};
+        // The article-text search finds every name of the entry.
+        QTest::newRow("radiology word") << true << "сакроилеит" << false << kBekhterev;
+        QTest::newRow("prefix") << true << "сакро" << false << kBekhterev;
+        QTest::newRow("characteristic word") << true << "хроническое" << false << kBekhterev;
+        QTest::newRow("after a hyphen") << true << "подвздошные" << false << kBekhterev;
+        QTest::newRow("inside quotes") << true << "бамбуковая" << false << kBekhterev;
+        QTest::newRow("after a semicolon") << true << "акроостеолиз" << false << QStringList{"CREST-синдром"};
+        QTest::newRow("letters and digits") << true << "t2" << false << kPerthes;
+        QTest::newRow("word after digits") << true << "режиме" << false << kPerthes;
+        QTest::newRow("ё kept") << true << "отёк" << false << kPerthes;
+        QTest::newRow("е is not ё") << true << "отек" << false << QStringList{};
+        QTest::newRow("text eponyms only")
+            << true << "некроз" << true << QStringList{"Легга-Кальве-Пертеса болезнь", "Пертеса болезнь"};
+        QTest::newRow("thesaurus words are not indexed") << true << "остеофит" << false << QStringList{};
+        QTest::newRow("names are not indexed") << true << "бехтерева" << false << QStringList{};
     }
-    void textSearch()
+    void searches()
     {
+        QFETCH(bool, inText);
         QFETCH(QString, text);
         QFETCH(bool, eponymsOnly);
         QFETCH(QStringList, expected);
         Query query;
         query.setFolder(m_folder);
-        TextSearchQuery(query, text, eponymsOnly);
+        if (inText) {
+            TextSearchQuery(query, text, eponymsOnly);
+        } else {
+            LetterQuery(query, text, eponymsOnly);
+        }
         QCOMPARE(sortedCaptions(query), expected);
     }
 
@@ -376,7 +367,8 @@ private Q_SLOTS:
             rows.append(query.text(row, 0) + QLatin1Char('|') + query.text(row, 1));
         }
         std::sort(rows.begin(), rows.end());
-        QCOMPARE(rows, (QStringList{"остеофит|Краевое костное разрастание.", "эпифиз|Концевой отдел трубчатой кости."}));
+        QCOMPARE(rows,
+                 (QStringList{"остеофит|Краевое костное разрастание.", "эпифиз|Концевой отдел трубчатой кости."}));
     }
 
     void plainSqliteReadsTheSchema()
@@ -389,7 +381,8 @@ private Q_SLOTS:
                  (QStringList{"ID|INTEGER", "ARTICLE|BLOB"}));
         QCOMPARE(db.rows("SELECT name, type FROM pragma_table_info('DICTION')"),
                  (QStringList{"WORD|TEXT", "DESCRIPTION|TEXT"}));
-        QCOMPARE(db.rows("SELECT name, type FROM pragma_table_info('WINDEX')"), (QStringList{"WORD|TEXT", "ID|INTEGER"}));
+        QCOMPARE(db.rows("SELECT name, type FROM pragma_table_info('WINDEX')"),
+                 (QStringList{"WORD|TEXT", "ID|INTEGER"}));
         QCOMPARE(db.rows("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%COLLATE%'"), QStringList{"0"});
         QCOMPARE(db.rows("SELECT DISTINCT typeof(ARTICLE) FROM ARTICLES"), QStringList{"blob"});
         QCOMPARE(db.rows("SELECT DISTINCT typeof(VIS) FROM WORDS"), QStringList{"integer"});
@@ -400,8 +393,8 @@ private Q_SLOTS:
     {
         // Every term of the entry carries the same distinct words, in upper case, each once.
         const PlainDatabase db(databasePath());
-        const QStringList crest{"АКРООСТЕОЛИЗ", "КАЛЬЦИНАТЫ", "МЯГКИХ", "ОГРАНИЧЕННАЯ", "ПАЛЬЦЕВ",
-                                "СИСТЕМНОЙ", "СКЛЕРОДЕРМИИ", "ТКАНЕЙ", "ФОРМА"};
+        const QStringList crest{"АКРООСТЕОЛИЗ", "КАЛЬЦИНАТЫ",   "МЯГКИХ", "ОГРАНИЧЕННАЯ", "ПАЛЬЦЕВ",
+                                "СИСТЕМНОЙ",    "СКЛЕРОДЕРМИИ", "ТКАНЕЙ", "ФОРМА"};
         QStringList crestRows = db.rows("SELECT WORD FROM WINDEX WHERE ID = 4");
         std::sort(crestRows.begin(), crestRows.end());
         QCOMPARE(crestRows, crest);
@@ -418,10 +411,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("hyphen and digits") << QStringList{"T2-режим, 3D-КТ"} << QStringList{"T2", "РЕЖИМ", "3D", "КТ"};
-        QTest::newRow("distinct across case and texts") << QStringList{"Отёк и отёк.", "ОТЁК И"}
-                                                        << QStringList{"ОТЁК", "И"};
-        QTest::newRow("punctuation splits") << QStringList{"«бамбуковая палка»; a_b (1990)"}
-                                            << QStringList{"БАМБУКОВАЯ", "ПАЛКА", "A", "B", "1990"};
+        QTest::newRow("distinct across case and texts")
+            << QStringList{"Отёк и отёк.", "ОТЁК И"} << QStringList{"ОТЁК", "И"};
+        QTest::newRow("punctuation splits")
+            << QStringList{"«бамбуковая палка»; a_b (1990)"} << QStringList{"БАМБУКОВАЯ", "ПАЛКА", "A", "B", "1990"};
         QTest::newRow("word at the very end") << QStringList{"кость", "ребро"} << QStringList{"КОСТЬ", "РЕБРО"};
         QTest::newRow("nothing") << QStringList{"", " - ; "} << QStringList{};
     }
@@ -516,7 +509,8 @@ private Q_SLOTS:
         entry("trailing blank", "\"Пертеса болезнь\"", "\"Пертеса болезнь \"", 2, "leading or trailing blanks in name");
         entry("trailing tab", "\"Пертеса болезнь\"", "\"Пертеса болезнь\\t\"", 2, "leading or trailing blanks in name");
         entry("unquoted name", "\"Пертеса болезнь\"", "Пертеса болезнь", 2, "name must be a string in double quotes");
-        entry("name as a list", "\"Пертеса болезнь\"", "[Пертеса, болезнь]", 2, "name must be a string in double quotes");
+        entry("name as a list", "\"Пертеса болезнь\"", "[Пертеса, болезнь]", 2,
+              "name must be a string in double quotes");
         entry("missing eponym", "    eponym: true\n", "", 2, "missing key eponym");
         entry("quoted eponym", "eponym: true", "eponym: \"true\"", 3, "eponym must be true or false");
         entry("yes as eponym", "eponym: true", "eponym: yes", 3, "eponym must be true or false");
@@ -524,14 +518,18 @@ private Q_SLOTS:
         entry("unknown name key", "    eponym: true\n", "    eponym: true\n    latin: \"Perthes\"\n", 4,
               "unknown key latin");
         entry("unknown entry key", "radiology: |", "synonyms: []\nradiology: |", 8, "unknown key synonyms");
-        entry("key twice", "radiology: |", "characteristic: |\n  Ещё.\nradiology: |", 8, "duplicate key characteristic");
+        entry("key twice", "radiology: |", "characteristic: |\n  Ещё.\nradiology: |", 8,
+              "duplicate key characteristic");
         entry("missing section", "radiology: |\n  Уплощение и фрагментация эпифиза.\n", "", 1,
               "missing section radiology");
         entry("empty section", "  Уплощение и фрагментация эпифиза.\n", "", 8, "empty section radiology");
         entry("blank section", "  Уплощение и фрагментация эпифиза.\n", "  \n", 8, "empty section radiology");
         entry("section as a list", "radiology: |\n  Уплощение", "radiology:\n  - Уплощение", 8,
               "section radiology must be text");
-        entry("invalid byte", "некроз", "некр\xff" "оз", 7, "invalid UTF-8");
+        entry("invalid byte", "некроз",
+              "некр\xff"
+              "оз",
+              7, "invalid UTF-8");
         entry("cut sequence", "Уплощение", "\xd0 Уплощение", 9, "invalid UTF-8");
         entry("encoded surrogate", "Уплощение", "\xed\xa0\x80", 9, "invalid UTF-8");
         entry("overlong encoding", "эпифиза", "\xc0\xaf", 9, "invalid UTF-8");
@@ -544,12 +542,14 @@ private Q_SLOTS:
               "names must be a non-empty list");
         whole("names as text", broken, "names: \"Пертеса болезнь\"\ncharacteristic: |\n  А.\nradiology: |\n  Б.\n", 1,
               "names must be a non-empty list");
-        whole("name item as text", broken, "names:\n  - \"Пертеса болезнь\"\ncharacteristic: |\n  А.\nradiology: |\n  Б.\n",
-              2, "a names item must have the keys name and eponym");
+        whole("name item as text", broken,
+              "names:\n  - \"Пертеса болезнь\"\ncharacteristic: |\n  А.\nradiology: |\n  Б.\n", 2,
+              "a names item must have the keys name and eponym");
         whole("entry as a list", broken, "- names: []\n", 1, "an entry must be a mapping");
         whole("empty entry", broken, "", 1, "an entry must be a mapping");
 
-        words("word twice", "\"эпифиз\"", "\"остеофит\"", 3, "duplicate word \"остеофит\" (also at {folder}/thesaurus.yaml:1)");
+        words("word twice", "\"эпифиз\"", "\"остеофит\"", 3,
+              "duplicate word \"остеофит\" (also at {folder}/thesaurus.yaml:1)");
         words("empty word", "\"эпифиз\"", "\"\"", 3, "empty word");
         words("word with a blank", "\"эпифиз\"", "\"эпифиз \"", 3, "leading or trailing blanks in word");
         words("unquoted word", "\"эпифиз\"", "эпифиз", 3, "word must be a string in double quotes");
@@ -632,11 +632,10 @@ private Q_SLOTS:
             << edited(kEntry, "characteristic: |\n  Асептический некроз головки бедренной кости у детей.\n", "")
                    .append("characteristic: |\n  Асептический некроз.\n")
             << "entries/broken.yaml:1: warning: keys out of order: write names, characteristic, radiology";
-        QTest::newRow("eponym before name")
-            << "entries/broken.yaml"
-            << edited(kEntry, "  - name: \"Пертеса болезнь\"\n    eponym: true\n",
-                      "  - eponym: true\n    name: \"Пертеса болезнь\"\n")
-            << "entries/broken.yaml:2: warning: keys out of order: write name, eponym";
+        QTest::newRow("eponym before name") << "entries/broken.yaml"
+                                            << edited(kEntry, "  - name: \"Пертеса болезнь\"\n    eponym: true\n",
+                                                      "  - eponym: true\n    name: \"Пертеса болезнь\"\n")
+                                            << "entries/broken.yaml:2: warning: keys out of order: write name, eponym";
         QTest::newRow("en dash in a name")
             << "entries/broken.yaml" << edited(kEntry, "\"Пертеса болезнь\"", "\"Легга–Пертеса болезнь\"")
             << "entries/broken.yaml:2: warning: name \"Легга–Пертеса болезнь\" has a typographic dash";
@@ -670,8 +669,8 @@ private Q_SLOTS:
         QTest::newRow("no command") << QStringList{} << 2 << "usage: tolvane-dbtool build SOURCES_DIR OUT";
         QTest::newRow("unknown command") << QStringList{"compile", "a", "b"} << 2 << "usage:";
         QTest::newRow("missing output") << QStringList{"build", "sources"} << 2 << "usage:";
-        QTest::newRow("no sources folder") << QStringList{"build", "{dir}/none", "{dir}/out.sqlite"} << 1
-                                           << "{dir}/none: no such folder";
+        QTest::newRow("no sources folder")
+            << QStringList{"build", "{dir}/none", "{dir}/out.sqlite"} << 1 << "{dir}/none: no such folder";
         QTest::newRow("no output folder") << QStringList{"build", "{dir}", "{dir}/none/out.sqlite"} << 1
                                           << "{dir}/none/out.sqlite: cannot create a temporary file";
     }
