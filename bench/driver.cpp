@@ -1,0 +1,449 @@
+#include "driver.h"
+
+#include "EditForm.h"
+#include "MainForm.h"
+#include "Thesaurus.h"
+#include "application.h"
+#include "floors.h"
+#include "samples.h"
+#include "startup.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace tolvane::bench {
+namespace {
+
+// Notes the first paint of a widget or of any widget inside it after arm(); onPainted, when set,
+// runs once that paint is over.
+class PaintProbe : public QObject {
+public:
+    explicit PaintProbe(QWidget *target) : m_target(target) { qApp->installEventFilter(this); }
+    ~PaintProbe() override { qApp->removeEventFilter(this); }
+
+    void arm() { m_painted = false; }
+    bool painted() const { return m_painted; }
+
+    // Handles events until the target has been painted.
+    bool wait()
+    {
+        for (int round = 0; round < 100000 && !m_painted; ++round) {
+            QCoreApplication::processEvents();
+        }
+        return m_painted;
+    }
+
+    std::function<void()> onPainted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (widget == m_target || m_target->isAncestorOf(widget))) {
+                m_painted = true;
+                if (onPainted) {
+                    QMetaObject::invokeMethod(this, onPainted, Qt::QueuedConnection);
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_target;
+    bool m_painted = false;
+};
+
+// Answers every message box that appears, so that an error cannot stop the run; the boxes are
+// reported with the figures, which are then not to be trusted.
+class MessageBoxAnswerer : public QObject {
+public:
+    MessageBoxAnswerer()
+    {
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const QList<QWidget *> windows = QApplication::topLevelWidgets();
+            for (QWidget *window : windows) {
+                if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                    m_texts.append(box->text());
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QStringList takeTexts() { return std::exchange(m_texts, {}); }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+template <typename T> T *control(QWidget *window, const char *name)
+{
+    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+QJsonObject samplesJson(const Samples &samples)
+{
+    QJsonArray runs;
+    for (const double ms : samples.ms) {
+        runs.append(ms);
+    }
+    return {{"median", samples.median()}, {"min", samples.min()}, {"max", samples.max()}, {"runs", runs}};
+}
+
+double peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
+    return 0;
+}
+
+QStringList listCaptions(QAbstractItemView *list)
+{
+    QStringList captions;
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        captions.append(model->index(row, 0).data().toString());
+    }
+    return captions;
+}
+
+// Whether the list shows the floor's rows in the floor's order.
+QString compareRows(QAbstractItemView *list, const std::vector<TermRow> &rows)
+{
+    const QStringList captions = listCaptions(list);
+    if (captions.size() != qsizetype(rows.size())) {
+        return QStringLiteral("rows differ: list %1, floor %2").arg(captions.size()).arg(rows.size());
+    }
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const QString expected = QString::fromUtf8(rows[size_t(i)].word);
+        if (captions.at(i) != expected) {
+            return QStringLiteral("row %1 differs: list \"%2\", floor \"%3\"").arg(i).arg(captions.at(i), expected);
+        }
+    }
+    return QStringLiteral("ok");
+}
+
+void progress(const QString &text)
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+class Run {
+public:
+    Run(int runs, Floors &floors, const Scenario &scenario) : m_runs(runs), m_floors(floors), m_scenario(scenario)
+    {
+    }
+
+    QJsonArray actions;
+    double peakAfterAllTerms = 0;
+
+    void startUpAction()
+    {
+        progress(QStringLiteral("start-up"));
+        Samples ui = timeRuns(
+            m_runs, [] { shutDown(); },
+            [] {
+                startUp();
+                PaintProbe probe(Form1);
+                Form1->show();
+                probe.wait();
+            });
+        QWidget *bare = nullptr;
+        Samples floor = timeRuns(
+            m_runs,
+            [&] {
+                delete bare;
+                bare = nullptr;
+            },
+            [&] {
+                bare = new QWidget;
+                bare->resize(707, 528);
+                PaintProbe probe(bare);
+                bare->show();
+                probe.wait();
+                m_floors.thesaurus();
+            });
+        delete bare;
+        const QString check = DicForm && DicForm->ListView1->model()->rowCount() == m_scenario.thesaurusWords
+                                  ? QStringLiteral("ok")
+                                  : QStringLiteral("thesaurus not loaded");
+        add(QStringLiteral("startup"), QStringLiteral("start-up: main window shown, thesaurus loaded"),
+            m_scenario.thesaurusWords, ui, floor, {}, check);
+    }
+
+    // A main-window command that refills the term list, from the click to the list painted.
+    void listAction(const QString &key, const QString &title, QAbstractButton *button,
+                    const std::function<void()> &setUp, const std::function<std::vector<TermRow>()> &floorRows)
+    {
+        progress(title);
+        auto *list = control<QAbstractItemView>(Form1, "ListView1");
+        if (!button || !list) {
+            add(key, title, 0, {}, {}, {}, QStringLiteral("unavailable: the main window lacks the button or list"));
+            return;
+        }
+        setUp();
+        PaintProbe probe(list->viewport());
+        Samples ui = timeRuns(
+            m_runs, [&] { probe.arm(); },
+            [&] {
+                QTest::mouseClick(button, Qt::LeftButton);
+                probe.wait();
+            });
+        if (key == QLatin1String("all")) {
+            peakAfterAllTerms = peakResidentMegabytes();
+        }
+        std::vector<TermRow> rows;
+        Samples floor = timeRuns(m_runs, [] {}, [&] { rows = floorRows(); });
+        add(key, title, int(rows.size()), ui, floor, {}, compareRows(list, rows));
+    }
+
+    void setFindState(const QString &text, bool eponymsOnly, bool articleText)
+    {
+        if (auto *edit = control<QLineEdit>(Form1, "Edit1")) {
+            edit->setText(text);
+        }
+        if (auto *box = control<QCheckBox>(Form1, "CheckBox1")) {
+            box->setChecked(eponymsOnly);
+        }
+        if (auto *box = control<QCheckBox>(Form1, "CheckBox2")) {
+            box->setChecked(articleText);
+        }
+    }
+
+    static QAbstractButton *button(const char *name) { return control<QAbstractButton>(Form1, name); }
+
+    static QAbstractButton *letterButton(const QString &letter)
+    {
+        for (int n = 1; n <= 56; ++n) {
+            auto *button = control<QAbstractButton>(Form1, qPrintable(QStringLiteral("SpeedButton%1").arg(n)));
+            if (button && button->text() == letter) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    void articleAction()
+    {
+        const QString title = QStringLiteral("open an article (composed and painted)");
+        progress(title);
+        auto *list = control<QAbstractItemView>(Form1, "ListView1");
+        auto *button = control<QAbstractButton>(Form1, "SpeedButton63");
+        auto *find = control<QAbstractButton>(Form1, "SpeedButton57");
+        if (!list || !button || !find) {
+            add(QStringLiteral("article"), title, 0, {}, {}, {}, QStringLiteral("unavailable: no main window"));
+            return;
+        }
+        // The term is found by its full name, so that the list holds it, and selected.
+        setFindState(m_scenario.articleWord, false, false);
+        QTest::mouseClick(find, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QStringList captions = listCaptions(list);
+        const int row = int(captions.indexOf(m_scenario.articleWord));
+        if (row < 0) {
+            add(QStringLiteral("article"), title, 0, {}, {}, {}, QStringLiteral("the term was not found"));
+            return;
+        }
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+        QElapsedTimer timer;
+        double shown = 0;
+        PaintProbe probe(Form2->KRichEdit->viewport());
+        probe.onPainted = [&] {
+            shown = double(timer.nsecsElapsed()) / 1e6;
+            QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
+        };
+        // Should the article never be painted, the window is closed all the same.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, Form2, [] { Form2->reject(); });
+        Samples ui;
+        bool painted = true;
+        for (int run = 0; run <= m_runs; ++run) {
+            probe.arm();
+            watchdog.start(60000);
+            timer.start();
+            QTest::mouseClick(button, Qt::LeftButton);
+            painted = painted && probe.painted();
+            if (run > 0) {
+                ui.ms.push_back(shown);
+            }
+        }
+        const QString document = Form2->KRichEdit->toPlainText();
+        QString check = painted ? QStringLiteral("ok") : QStringLiteral("the article was not painted");
+        if (!document.contains(m_scenario.articleWord)) {
+            check = QStringLiteral("the article lacks its title");
+        }
+
+        std::vector<std::string> texts;
+        Samples floor = timeRuns(m_runs, [] {}, [&] { texts = m_floors.article(m_scenario); });
+        // The same text in a bare dialog with a bare text view, shown and painted.
+        QDialog dialog;
+        dialog.resize(592, 416);
+        auto *view = new QTextEdit(&dialog);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(view);
+        PaintProbe bareProbe(view->viewport());
+        Samples qtFloor = timeRuns(
+            m_runs,
+            [&] {
+                dialog.hide();
+                bareProbe.arm();
+            },
+            [&] {
+                texts = m_floors.article(m_scenario);
+                QString text;
+                for (const std::string &part : texts) {
+                    text += QString::fromUtf8(part) + QLatin1Char('\n');
+                }
+                view->setPlainText(text);
+                dialog.show();
+                bareProbe.wait();
+            });
+        add(QStringLiteral("article"), title, int(texts.size()), ui, floor, qtFloor, check);
+    }
+
+    void thesaurusAction()
+    {
+        const QString title = QStringLiteral("select a thesaurus word");
+        progress(title);
+        DicForm->Show();
+        QAbstractItemView *list = DicForm->ListView1;
+        QWidget *memo = DicForm->Memo1->viewport();
+        PaintProbe probe(memo);
+        int turn = 0;
+        QPoint point;
+        Samples ui = timeRuns(
+            m_runs,
+            [&] {
+                const QModelIndex index = list->model()->index(m_scenario.thesaurusRows[turn++ % 2], 0);
+                list->scrollTo(index);
+                QCoreApplication::processEvents();
+                point = list->visualRect(index).center();
+                probe.arm();
+            },
+            [&] {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+                probe.wait();
+            });
+        const int last = m_scenario.thesaurusRows[(turn - 1) % 2];
+        const QString shown = DicForm->Memo1->toPlainText();
+        const QString stored = QString::fromUtf8(m_floors.thesaurusDescription(last)).trimmed();
+        const QString check = !shown.isEmpty() && shown.compare(stored, Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("ok")
+                                  : QStringLiteral("the pane shows another description");
+
+        Samples floor = timeRuns(m_runs, [] {}, [&] { m_floors.thesaurusDescription(m_scenario.thesaurusRows[0]); });
+        QWidget window;
+        auto *bare = new QPlainTextEdit(&window);
+        bare->resize(249, 225);
+        window.show();
+        PaintProbe bareProbe(bare->viewport());
+        turn = 0;
+        Samples qtFloor = timeRuns(
+            m_runs, [&] { bareProbe.arm(); },
+            [&] {
+                bare->setPlainText(
+                    QString::fromUtf8(m_floors.thesaurusDescription(m_scenario.thesaurusRows[turn++ % 2])));
+                bareProbe.wait();
+            });
+        add(QStringLiteral("thesaurus"), title, 1, ui, floor, qtFloor, check);
+    }
+
+private:
+    void add(const QString &key, const QString &title, int rows, const Samples &ui, const Samples &floor,
+             const Samples &qtFloor, const QString &check)
+    {
+        QJsonObject action{{"key", key}, {"title", title}, {"rows", rows}, {"check", check}};
+        if (!ui.empty()) {
+            action.insert(QStringLiteral("ui"), samplesJson(ui));
+        }
+        if (!floor.empty()) {
+            action.insert(QStringLiteral("floor"), samplesJson(floor));
+        }
+        if (!qtFloor.empty()) {
+            action.insert(QStringLiteral("qtFloor"), samplesJson(qtFloor));
+        }
+        const QStringList boxes = m_boxes.takeTexts();
+        if (!boxes.isEmpty()) {
+            action.insert(QStringLiteral("messageBoxes"), QJsonArray::fromStringList(boxes));
+        }
+        actions.append(action);
+    }
+
+    int m_runs;
+    Floors &m_floors;
+    const Scenario &m_scenario;
+    MessageBoxAnswerer m_boxes;
+};
+
+} // namespace
+
+QJsonObject measureScale(int runs)
+{
+    const QString databasePath = currentWorkingDirectory() + QStringLiteral("/DATABASE/reference.sqlite");
+    Floors floors(databasePath);
+    const Scenario scenario = floors.chooseScenario();
+
+    Run run(runs, floors, scenario);
+    run.startUpAction();
+    // "Все термины" first, so that the peak memory is that of the largest list and what led to it.
+    run.listAction(QStringLiteral("all"), QStringLiteral("\"Все термины\""), Run::button("SpeedButton58"), [&] {},
+                   [&] { return floors.allTerms(); });
+    run.listAction(
+        QStringLiteral("letter"), QStringLiteral("letter browse \"%1\"").arg(scenario.letter),
+        Run::letterButton(scenario.letter), [&] { run.setFindState({}, false, false); },
+        [&] { return floors.letter(scenario.letter); });
+    run.listAction(
+        QStringLiteral("find"), QStringLiteral("find \"%1\" by name").arg(scenario.prefix), Run::button("SpeedButton57"),
+        [&] { run.setFindState(scenario.prefix, false, false); }, [&] { return floors.name(scenario.prefix); });
+    run.listAction(
+        QStringLiteral("findText"), QStringLiteral("find \"%1\" by name and article text").arg(scenario.prefix),
+        Run::button("SpeedButton57"), [&] { run.setFindState(scenario.prefix, false, true); },
+        [&] { return floors.nameAndText(scenario.prefix); });
+    run.listAction(QStringLiteral("eponyms"), QStringLiteral("\"Все эпонимы\""), Run::button("SpeedButton59"), [&] {},
+                   [&] { return floors.eponyms(); });
+    run.articleAction();
+    run.thesaurusAction();
+    shutDown();
+
+    return {{"terms", scenario.terms},
+            {"letter", scenario.letter},
+            {"prefix", scenario.prefix},
+            {"articleTerm", scenario.articleWord},
+            {"thesaurusWords", scenario.thesaurusWords},
+            {"windexRows", scenario.windexRows},
+            {"peakResidentMBAfterAllTerms", run.peakAfterAllTerms},
+            {"actions", run.actions}};
+}
+
+} // namespace tolvane::bench
