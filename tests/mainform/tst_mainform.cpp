@@ -371,8 +371,10 @@ private Q_SLOTS:
     {
         QStringList visited;
         for (int i = 0; i < 5; ++i) {
-            visited.append(QApplication::focusWidget()->objectName());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited.append(focus->objectName());
+            QTest::keyClick(focus, Qt::Key_Tab);
         }
         QCOMPARE(visited, (QStringList{"Edit1", "CheckBox1", "CheckBox2", "ListView1", "Edit1"}));
     }
