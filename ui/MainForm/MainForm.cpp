@@ -4,6 +4,7 @@
 #include "ColorPanel.h"
 #include "EditForm.h"
 #include "FlatButton.h"
+#include "GroupBox.h"
 #include "PictureBox.h"
 #include "TermListModel.h"
 #include "Thesaurus.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +30,7 @@
 
 using tolvane::ColorPanel;
 using tolvane::FlatButton;
+using tolvane::GroupBox;
 using tolvane::PictureBox;
 
 TForm1 *Form1 = nullptr;
@@ -43,6 +44,8 @@ constexpr QSize kFrameSize(8, 34);
 constexpr QSize kClientSize = kOuterSize - kFrameSize;
 constexpr QSize kMinimumClientSize = QSize(701, 519) - kFrameSize;
 
+// The window font's line height on the original platform; the group box's caption takes it.
+constexpr int kOriginalCaptionHeight = 13;
 constexpr int kTopPanelHeight = 105;
 constexpr int kGradientHeight = 54;
 constexpr int kStatusBarHeight = 25;
@@ -112,7 +115,6 @@ QCheckBox *createCheckBox(const QString &name, const QRect &geometry, QLabel *la
     // The separate label names the box for assistive technology; as there is no mnemonic in its
     // text, a click on the label leaves the box alone.
     label->setBuddy(box);
-    box->setAccessibleName(label->text());
     return box;
 }
 
@@ -249,12 +251,14 @@ void TForm1::createLowerPanel()
     StatusBar1->addWidget(StatusPanels[0]);
     StatusBar1->addWidget(StatusPanels[1], 1);
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" Список терминов "), Panel2);
+    GroupBox1 = new GroupBox(QStringLiteral(" Список терминов "), kFormColor, Panel2);
+    GroupBox1->setCaptionHeight(kOriginalCaptionHeight);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     setTextColor(GroupBox1, Qt::white);
 
     ListView1 = new QTreeView(GroupBox1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     ListView1->setHeaderHidden(true);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
@@ -319,9 +323,7 @@ void TForm1::arrangeControls()
     StatusBar1->setGeometry(0, lowerHeight - kStatusBarHeight, w, kStatusBarHeight);
     GroupBox1->setGeometry(0, 0, w, lowerHeight - kStatusBarHeight);
 
-    // The group box's client area: 2 pixels in from its sides and bottom, 15 down from its top,
-    // under the caption.
-    const QRect inner = GroupBox1->rect().adjusted(2, 15, -2, -2);
+    const QRect inner = GroupBox1->clientRect();
     Panel3->setGeometry(inner.right() + 1 - kSidePanelWidth, inner.top(), kSidePanelWidth, inner.height());
     ListView1->setGeometry(inner.left(), inner.top(), inner.width() - kSidePanelWidth, inner.height());
 

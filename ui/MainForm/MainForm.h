@@ -7,7 +7,6 @@
 #include <array>
 
 class QCheckBox;
-class QGroupBox;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
@@ -18,6 +17,7 @@ class TermListModel;
 namespace tolvane {
 class ColorPanel;
 class FlatButton;
+class GroupBox;
 class PictureBox;
 } // namespace tolvane
 
@@ -55,7 +55,7 @@ public:
     QStatusBar *StatusBar1 = nullptr;
     // The status bar's two panels: the selection position and the selected caption.
     std::array<QLabel *, 2> StatusPanels{};
-    QGroupBox *GroupBox1 = nullptr;
+    tolvane::GroupBox *GroupBox1 = nullptr;
     QTreeView *ListView1 = nullptr;
     tolvane::ColorPanel *Panel3 = nullptr;
     tolvane::FlatButton *SpeedButton63 = nullptr;
