@@ -117,6 +117,12 @@ QStringList captions()
     return result;
 }
 
+// The row's image as the list draws it.
+QImage picture(int row)
+{
+    return list()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+}
+
 int selectedRow()
 {
     const QModelIndexList selected = list()->selectionModel()->selectedRows();
@@ -327,7 +333,8 @@ private Q_SLOTS:
         QCOMPARE(pixel(QStringLiteral("Edit1"), QPoint(100, 10)), QColor(0xD5E7FD));
         QCOMPARE(control<QWidget>(QStringLiteral("StatusBar1"))->palette().color(QPalette::Window), QColor(0x266BB7));
         for (const char *name : {"CheckBox1", "CheckBox2"}) {
-            QCOMPARE(control<QWidget>(QString::fromLatin1(name))->palette().color(QPalette::Window), QColor(0x0173BE));
+            QCOMPARE(control<QWidget>(QString::fromLatin1(name))->palette().color(QPalette::Window),
+                     QColor(0x0173BE));
         }
         for (const char *name : {"Label1", "Label2", "Label3"}) {
             QCOMPARE(control<QWidget>(QString::fromLatin1(name))->palette().color(QPalette::WindowText),
@@ -392,13 +399,15 @@ private Q_SLOTS:
         QTest::mouseClick(box2, Qt::LeftButton, Qt::NoModifier, box2->rect().center());
         QVERIFY(box2->isChecked());
 
-        auto name = [](QObject *object) { return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name); };
+        auto name = [](QObject *object) {
+            return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+        };
         QCOMPARE(name(box1), QStringLiteral("Искать только в эпонимах"));
         QCOMPARE(name(box2), QStringLiteral("Искать и в тексте статей"));
         QCOMPARE(name(control<QWidget>(QStringLiteral("Edit1"))), QStringLiteral("Поиск"));
         for (int panel = 0; panel < 2; ++panel) {
-            QAccessibleInterface *iface =
-                QAccessible::queryAccessibleInterface(control<QLabel>(QStringLiteral("StatusBar1Panel%1").arg(panel)));
+            QLabel *label = control<QLabel>(QStringLiteral("StatusBar1Panel%1").arg(panel));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
             QCOMPARE(iface->role(), QAccessible::StaticText);
         }
         QCOMPARE(name(control<QLabel>(QStringLiteral("StatusBar1Panel0"))), QStringLiteral("0 из 0"));
@@ -674,8 +683,8 @@ private Q_SLOTS:
         clickRow(0);
         Form1->Query1.setFolder(otherDatabase(
             QStringLiteral("badid"),
-            fixture::schema() + QStringLiteral("INSERT INTO WORDS VALUES (1, 'Альфа', 1, 1, 1), ('x', 'Бета', 2, 2, 1),"
-                                               " (3, 'Гамма', 3, 3, 0);")));
+            fixture::schema() + QStringLiteral("INSERT INTO WORDS VALUES (1, 'Альфа', 1, 1, 1),"
+                                               " ('x', 'Бета', 2, 2, 1), (3, 'Гамма', 3, 3, 0);")));
         clickButton(QStringLiteral("SpeedButton58"));
         QCOMPARE(m_boxes->boxes().size(), 1);
         QVERIFY2(m_boxes->boxes().first().text.contains(QStringLiteral("ID")),
@@ -746,17 +755,17 @@ private Q_SLOTS:
                 continue;
             }
             seen.insert(image);
-            const QImage picture = index.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
-            QVERIFY(!picture.isNull());
+            const QImage shown = picture(row);
+            QVERIFY(!shown.isNull());
             for (const QImage &other : pictures) {
-                QVERIFY(picture != other);
+                QVERIFY(shown != other);
             }
-            pictures.append(picture);
+            pictures.append(shown);
         }
         QCOMPARE(seen, (QSet<int>{0, 1, 2}));
         typeSearchText(QStringLiteral("сакро"));
         clickButton(QStringLiteral("SpeedButton57"));
-        const QImage fourth = list()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        const QImage fourth = picture(0);
         for (const QImage &other : pictures) {
             QVERIFY(fourth != other);
         }

@@ -84,7 +84,6 @@ void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
 }
 
@@ -207,7 +206,8 @@ void TForm1::createTopPanel()
     Label1->setBuddy(Edit1);
     Edit1->installEventFilter(this);
 
-    SpeedButton57 = createButton(QStringLiteral("SpeedButton57"), QStringLiteral("Найти"), QRect(300, 60, 77, 23), Panel1);
+    SpeedButton57 =
+        createButton(QStringLiteral("SpeedButton57"), QStringLiteral("Найти"), QRect(300, 60, 77, 23), Panel1);
     SpeedButton57->setPicture(QIcon(QStringLiteral(":/MainForm/find.svg")), QSize(32, 16));
     SpeedButton59 =
         createButton(QStringLiteral("SpeedButton59"), QStringLiteral("Все эпонимы"), QRect(383, 60, 129, 23), Panel1);
@@ -221,12 +221,12 @@ void TForm1::createTopPanel()
     connect(SpeedButton58, &QAbstractButton::clicked, this, &TForm1::SpeedButton58Click);
     connect(SpeedButton59, &QAbstractButton::clicked, this, &TForm1::SpeedButton59Click);
 
-    Label2 = createLabel(QStringLiteral("Label2"), QStringLiteral("Искать только в эпонимах"), QRect(168, 88, 136, 13),
-                         Panel1);
+    Label2 = createLabel(QStringLiteral("Label2"), QStringLiteral("Искать только в эпонимах"),
+                         QRect(168, 88, 136, 13), Panel1);
     CheckBox1 = createCheckBox(QStringLiteral("CheckBox1"), QRect(145, 88, 16, 17), Label2, Panel1);
     CheckBox1->setChecked(true);
-    Label3 = createLabel(QStringLiteral("Label3"), QStringLiteral("Искать и в тексте статей"), QRect(352, 88, 129, 13),
-                         Panel1);
+    Label3 = createLabel(QStringLiteral("Label3"), QStringLiteral("Искать и в тексте статей"),
+                         QRect(352, 88, 129, 13), Panel1);
     CheckBox2 = createCheckBox(QStringLiteral("CheckBox2"), QRect(330, 88, 15, 17), Label3, Panel1);
 }
 
