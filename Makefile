@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test package clean
+.PHONY: all setup configure build run test bench package clean
 
 all: build
 
@@ -27,6 +27,12 @@ test: build
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The benchmark: every command on databases of 10,000 and 100,000 terms, made once and kept in
+# $(BUILD)/bench/cache; a table on the terminal, the same figures in $(BUILD)/bench/results.json.
+bench: build
+	@mkdir -p $(BUILD)/bench
+	@cd $(BUILD)/bench && QT_QPA_PLATFORM=offscreen ../bin/tolvane-bench --json results.json
 
 package: build
 	@cmake --build $(BUILD) --target package

@@ -2,6 +2,7 @@
 
 #include "sourcecompiler.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -41,7 +42,7 @@ private:
 
 // Onsets repeat to make some initial letters far commoner than others, as in real name lists.
 const char *const kCyrillicOnsets[] = {"К", "К", "К", "П", "П", "С", "С", "Б", "Б", "М", "М", "Г", "Д", "Л",
-                                       "Р", "Т", "В", "Ш", "Шт", "Шм", "Кр", "Бр", "Гр", "Пр", "Тр", "Ст",
+                                       "Р", "Т", "В", "Ш", "Шт", "Шм", "Кр", "Бр", "Гр", "Пр", "Тр", "Ст", "Ск", "Сп",
                                        "Фр", "Кл", "Пл", "Бл", "Х", "Ф", "Ц", "Ч", "Ж", "З", "Н", "А", "О",
                                        "Э", "Е", "И", "У", "Я", "Ю"};
 const char *const kCyrillicInner[] = {"б", "в", "г", "д", "л", "м", "н", "р", "с", "т", "х", "ш", "ц",
@@ -154,6 +155,12 @@ QString eponymName(Random &random)
     return names + QLatin1Char(' ') + noun;
 }
 
+QString adjective(const QString &stem, int gender)
+{
+    const int spelling = QStringLiteral("гкх").contains(stem.back()) ? 1 : (QStringLiteral("жшщч").contains(stem.back()) ? 2 : 0);
+    return stem + QString::fromUtf8(kAdjectiveEndings[gender][spelling]);
+}
+
 QString descriptiveName(Random &random)
 {
     if (random.percent(15)) {
@@ -165,23 +172,41 @@ QString descriptiveName(Random &random)
     }
     const Noun &noun = random.pick(kNouns);
     const QString stem = QString::fromUtf8(random.pick(kAdjectiveStems));
-    const int spelling = QStringLiteral("гкх").contains(stem.back()) ? 1 : (QStringLiteral("жшщч").contains(stem.back()) ? 2 : 0);
-    QString name = stem + QString::fromUtf8(kAdjectiveEndings[noun.gender][spelling]) + QLatin1Char(' ') +
-                   QString::fromUtf8(noun.text);
+    QString name = adjective(stem, noun.gender) + QLatin1Char(' ') + QString::fromUtf8(noun.text);
     if (random.percent(80)) {
         name += QLatin1Char(' ') + QString::fromUtf8(random.pick(kBodyParts));
     }
     return name + QString::fromUtf8(random.pick(kTypes));
 }
 
-// Distinct lower-case word forms; the earlier ones are the commoner ones.
+// Distinct lower-case word forms; the earlier ones are the commoner ones. The articles speak the
+// language of the names: their words come first, then made-up ones.
 QStringList vocabulary(Random &random, int size)
 {
     QStringList words;
     QSet<QString> seen;
+    auto add = [&](const QString &text) {
+        for (const QString &word : text.toLower().split(QRegularExpression(QStringLiteral("[ -]+")), Qt::SkipEmptyParts)) {
+            if (!seen.contains(word)) {
+                seen.insert(word);
+                words.append(word);
+            }
+        }
+    };
     for (const char *word : kFunctionWords) {
-        words.append(QString::fromUtf8(word));
-        seen.insert(words.back());
+        add(QString::fromUtf8(word));
+    }
+    for (const Noun &noun : kNouns) {
+        add(QString::fromUtf8(noun.text));
+        for (const char *stem : kAdjectiveStems) {
+            add(adjective(QString::fromUtf8(stem), noun.gender));
+        }
+    }
+    for (const char *part : kBodyParts) {
+        add(QString::fromUtf8(part));
+    }
+    for (const char *noun : kEponymNouns) {
+        add(QString::fromUtf8(noun));
     }
     while (words.size() < size) {
         QString word = QString::fromUtf8(random.pick(kCyrillicOnsets)).toLower();

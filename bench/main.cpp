@@ -31,6 +31,16 @@ struct Options {
     QString json = QStringLiteral("results.json");
 };
 
+// The offscreen platform's remarks (no raise(), no runtime folder) say nothing about the figures.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg && (message.contains(QLatin1String("does not support")) ||
+                                 message.contains(QLatin1String("XDG_RUNTIME_DIR")))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 void say(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -120,6 +130,7 @@ int main(int argc, char *argv[])
 {
     try {
         if (argc == 3 && QByteArrayView(argv[1]) == "measure") {
+            qInstallMessageHandler(quietMessages);
             QApplication application(argc, argv);
             const QJsonObject figures = measureScale(std::max(1, QByteArray(argv[2]).toInt()));
             std::printf("%s", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
