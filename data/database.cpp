@@ -16,7 +16,8 @@
 
 namespace tolvane {
 
-QString tableName(Table table) {
+QString tableName(Table table)
+{
     switch (table) {
     case Table::Words:
         return QStringLiteral("WORDS");
@@ -30,7 +31,8 @@ QString tableName(Table table) {
     return {};
 }
 
-QString legacyFileName(Table table) {
+QString legacyFileName(Table table)
+{
     return tableName(table) + QStringLiteral(".DB");
 }
 
@@ -38,7 +40,8 @@ namespace {
 
 // Length of the UTF-8 character that starts at s[i]; a byte that starts no valid sequence
 // counts as one character, in pattern and text alike.
-qsizetype utf8Length(const unsigned char *s, qsizetype i, qsizetype n) {
+qsizetype utf8Length(const unsigned char *s, qsizetype i, qsizetype n)
+{
     const unsigned char lead = s[i];
     qsizetype len = 1;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -64,7 +67,8 @@ qsizetype utf8Length(const unsigned char *s, qsizetype i, qsizetype n) {
 // SQL LIKE, case-sensitive: "%" matches any run of characters, "_" exactly one character.
 // Backtracks only to the last "%", so any pattern runs in time proportional to the product
 // of the two lengths at worst and without recursion.
-bool likeMatch(const unsigned char *p, qsizetype pn, const unsigned char *s, qsizetype sn) {
+bool likeMatch(const unsigned char *p, qsizetype pn, const unsigned char *s, qsizetype sn)
+{
     qsizetype pi = 0;
     qsizetype si = 0;
     qsizetype starP = -1;
@@ -108,9 +112,9 @@ bool likeMatch(const unsigned char *p, qsizetype pn, const unsigned char *s, qsi
     return pi == pn;
 }
 
-void sqlLike(sqlite3_context *context, int argc, sqlite3_value **argv) {
-    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL ||
-        sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+void sqlLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
@@ -126,7 +130,8 @@ void sqlLike(sqlite3_context *context, int argc, sqlite3_value **argv) {
     sqlite3_result_int(context, likeMatch(pattern, pn, text, sn) ? 1 : 0);
 }
 
-void sqlUpper(sqlite3_context *context, int argc, sqlite3_value **argv) {
+void sqlUpper(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
@@ -141,17 +146,20 @@ void sqlUpper(sqlite3_context *context, int argc, sqlite3_value **argv) {
     sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
 }
 
-int sqlCollate(void *, int n1, const void *s1, int n2, const void *s2) {
+int sqlCollate(void *, int n1, const void *s1, int n2, const void *s2)
+{
     return compareWords(QStringView(static_cast<const char16_t *>(s1), n1 / 2),
                         QStringView(static_cast<const char16_t *>(s2), n2 / 2));
 }
 
-std::map<QString, std::weak_ptr<Connection>> &openConnections() {
+std::map<QString, std::weak_ptr<Connection>> &openConnections()
+{
     static std::map<QString, std::weak_ptr<Connection>> connections;
     return connections;
 }
 
-bool holdsLegacyTables(const QString &folder) {
+bool holdsLegacyTables(const QString &folder)
+{
     for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         for (const Table table : {Table::Words, Table::Articles, Table::Diction, Table::Windex}) {
             if (entry.compare(legacyFileName(table), Qt::CaseInsensitive) == 0) {
@@ -162,13 +170,15 @@ bool holdsLegacyTables(const QString &folder) {
     return false;
 }
 
-QByteArray quotedName(const QString &name) {
+QByteArray quotedName(const QString &name)
+{
     QByteArray quoted = name.toUtf8();
     quoted.replace('"', "\"\"");
     return '"' + quoted + '"';
 }
 
-const char *sqlType(paradox::ColumnKind kind) {
+const char *sqlType(paradox::ColumnKind kind)
+{
     switch (kind) {
     case paradox::ColumnKind::Integer:
     case paradox::ColumnKind::Logical:
@@ -183,7 +193,8 @@ const char *sqlType(paradox::ColumnKind kind) {
     return "";
 }
 
-int bindValue(sqlite3_stmt *stmt, int index, const paradox::Value &value) {
+int bindValue(sqlite3_stmt *stmt, int index, const paradox::Value &value)
+{
     if (const auto *integer = std::get_if<qint64>(&value)) {
         return sqlite3_bind_int64(stmt, index, *integer);
     }
@@ -192,8 +203,8 @@ int bindValue(sqlite3_stmt *stmt, int index, const paradox::Value &value) {
     }
     if (const auto *text = std::get_if<QString>(&value)) {
         const QByteArray utf8 = text->toUtf8();
-        return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+        return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
     }
     if (const auto *bytes = std::get_if<QByteArray>(&value)) {
         // A zero-length blob would bind as NULL through a null pointer; "" keeps it a blob.
@@ -205,7 +216,8 @@ int bindValue(sqlite3_stmt *stmt, int index, const paradox::Value &value) {
 
 } // namespace
 
-void registerTextFunctions(sqlite3 *db) {
+void registerTextFunctions(sqlite3 *db)
+{
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, sqlUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr, nullptr);
@@ -217,13 +229,17 @@ struct Connection::LegacyTables {
 };
 
 Connection::Connection(QString folder, sqlite3 *db, std::unique_ptr<LegacyTables> legacy)
-    : m_folder(std::move(folder)), m_db(db), m_legacy(std::move(legacy)) {}
+    : m_folder(std::move(folder)), m_db(db), m_legacy(std::move(legacy))
+{
+}
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     sqlite3_close_v2(m_db);
 }
 
-std::shared_ptr<Connection> Connection::forFolder(const QString &folder) {
+std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
+{
     auto &connections = openConnections();
     if (auto it = connections.find(folder); it != connections.end()) {
         if (auto existing = it->second.lock()) {
@@ -252,22 +268,19 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder) {
                         .arg(QDir::toNativeSeparators(folder), QLatin1String(kDatabaseFileName)));
     }
     if (!fileInfo.isFile()) {
-        throw Error(QStringLiteral("Файл базы данных %1 не является обычным файлом")
-                        .arg(QDir::toNativeSeparators(path)));
+        throw Error(QStringLiteral("Файл базы данных %1 не является обычным файлом").arg(QDir::toNativeSeparators(path)));
     }
 
     // Read-only and immutable: SQLite takes no locks and creates no journal, WAL or shared-memory
     // file beside the database, so a write-protected or network folder works as well.
-    const QByteArray uri = QByteArrayLiteral("file:") +
-                           QUrl::toPercentEncoding(fileInfo.absoluteFilePath(), "/") +
+    const QByteArray uri = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(fileInfo.absoluteFilePath(), "/") +
                            QByteArrayLiteral("?mode=ro&immutable=1");
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw Error(QStringLiteral("Не удаётся открыть базу данных %1: %2")
-                        .arg(QDir::toNativeSeparators(path), reason));
+        throw Error(QStringLiteral("Не удаётся открыть базу данных %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
     std::shared_ptr<Connection> connection(new Connection(folder, db, nullptr));
     sqlite3_extended_result_codes(db, 1);
@@ -284,15 +297,16 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder) {
     return connection;
 }
 
-std::shared_ptr<Connection> Connection::openLegacy(const QString &folder) {
+std::shared_ptr<Connection> Connection::openLegacy(const QString &folder)
+{
     // A private in-memory database: nothing is written to the folder or anywhere else.
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw Error(QStringLiteral("Не удаётся открыть таблицы в папке %1: %2")
-                        .arg(QDir::toNativeSeparators(folder), reason));
+        throw Error(
+            QStringLiteral("Не удаётся открыть таблицы в папке %1: %2").arg(QDir::toNativeSeparators(folder), reason));
     }
     std::shared_ptr<Connection> connection(new Connection(folder, db, std::make_unique<LegacyTables>()));
     sqlite3_extended_result_codes(db, 1);
@@ -303,7 +317,8 @@ std::shared_ptr<Connection> Connection::openLegacy(const QString &folder) {
     return connection;
 }
 
-void Connection::prepareTables(std::initializer_list<Table> tables) {
+void Connection::prepareTables(std::initializer_list<Table> tables)
+{
     // The native database holds every table already.
     if (!m_legacy) {
         return;
@@ -316,15 +331,14 @@ void Connection::prepareTables(std::initializer_list<Table> tables) {
     }
 }
 
-void Connection::loadLegacyTable(Table table) {
+void Connection::loadLegacyTable(Table table)
+{
     const QString fileName = legacyFileName(table);
     const QString path = paradox::findFile(m_folder, fileName);
     if (path.isEmpty()) {
-        throw Error(
-            QStringLiteral("В папке %1 нет таблицы %2").arg(QDir::toNativeSeparators(m_folder), fileName));
+        throw Error(QStringLiteral("В папке %1 нет таблицы %2").arg(QDir::toNativeSeparators(m_folder), fileName));
     }
-    const QString blobPath =
-        paradox::findFile(m_folder, QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
+    const QString blobPath = paradox::findFile(m_folder, QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
     const paradox::Table data = paradox::readTable(path, blobPath);
 
     // The copy has the file's columns, names and order; it is made whole or not at all.
@@ -372,7 +386,8 @@ void Connection::loadLegacyTable(Table table) {
     }
 }
 
-QString Connection::failure(const QString &what) const {
+QString Connection::failure(const QString &what) const
+{
     return QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 

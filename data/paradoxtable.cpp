@@ -35,7 +35,8 @@ enum FieldType : quint8 {
 };
 
 // Types the program has no use for; a table that has them is refused rather than shown half-read.
-const char *unsupportedTypeName(quint8 type) {
+const char *unsupportedTypeName(quint8 type)
+{
     switch (type) {
     case Date:
         return "дата";
@@ -64,7 +65,8 @@ constexpr qint64 kSmallBlobSlots = 64;  // entries of a block that holds several
 constexpr qint64 kSmallBlobTable = 12;  // where that block's table of 5-byte entries starts
 constexpr qint64 kDataBlockHeader = 6;  // next block, previous block, offset of the last record
 
-[[noreturn]] void damaged(const QString &fileName, const QString &why) {
+[[noreturn]] void damaged(const QString &fileName, const QString &why)
+{
     throw Error(QStringLiteral("Таблица %1 повреждена: %2").arg(fileName, why));
 }
 
@@ -72,25 +74,30 @@ constexpr qint64 kDataBlockHeader = 6;  // next block, previous block, offset of
 class ByteReader {
 public:
     ByteReader(QByteArrayView bytes, const QString &fileName, const char *end = "за конец файла")
-        : m_bytes(bytes), m_fileName(fileName), m_end(end) {}
+        : m_bytes(bytes), m_fileName(fileName), m_end(end)
+    {
+    }
 
     qint64 size() const { return m_bytes.size(); }
-    bool holds(qint64 offset, qint64 length) const {
+    bool holds(qint64 offset, qint64 length) const
+    {
         return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
     }
-    QByteArrayView slice(qint64 offset, qint64 length, const char *what) const {
+    QByteArrayView slice(qint64 offset, qint64 length, const char *what) const
+    {
         if (!holds(offset, length)) {
-            damaged(m_fileName,
-                    QStringLiteral("%1 выходит %2").arg(QString::fromUtf8(what), QString::fromUtf8(m_end)));
+            damaged(m_fileName, QStringLiteral("%1 выходит %2").arg(QString::fromUtf8(what), QString::fromUtf8(m_end)));
         }
         return m_bytes.sliced(offset, length);
     }
     quint8 u8(qint64 offset, const char *what) const { return quint8(slice(offset, 1, what)[0]); }
-    quint16 u16(qint64 offset, const char *what) const {
+    quint16 u16(qint64 offset, const char *what) const
+    {
         const QByteArrayView b = slice(offset, 2, what);
         return quint16(quint8(b[0]) | quint8(b[1]) << 8);
     }
-    quint32 u32(qint64 offset, const char *what) const {
+    quint32 u32(qint64 offset, const char *what) const
+    {
         const QByteArrayView b = slice(offset, 4, what);
         return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 |
                quint32(quint8(b[3])) << 24;
@@ -107,7 +114,8 @@ struct Field {
     int size = 0;
 };
 
-bool allZero(QByteArrayView bytes) {
+bool allZero(QByteArrayView bytes)
+{
     for (const char b : bytes) {
         if (b != 0) {
             return false;
@@ -118,7 +126,8 @@ bool allZero(QByteArrayView bytes) {
 
 // Integers are stored big-endian with the sign bit flipped, so that they sort as bytes; all zero
 // bytes are the null value.
-Value readInteger(QByteArrayView field) {
+Value readInteger(QByteArrayView field)
+{
     if (allZero(field)) {
         return {};
     }
@@ -135,7 +144,8 @@ Value readInteger(QByteArrayView field) {
 
 // Reals are big-endian IEEE doubles; a positive one has its sign bit flipped, a negative one every
 // bit inverted, again so that they sort as bytes.
-Value readReal(QByteArrayView field) {
+Value readReal(QByteArrayView field)
+{
     if (allZero(field)) {
         return {};
     }
@@ -149,17 +159,20 @@ Value readReal(QByteArrayView field) {
     return value;
 }
 
-QByteArray utf8FromLegacy(QByteArrayView bytes) {
+QByteArray utf8FromLegacy(QByteArrayView bytes)
+{
     return decodeWindows1251(bytes).toUtf8();
 }
 
 class TableParser {
 public:
-    TableParser(const QString &fileName, QByteArrayView table,
-                const std::function<QByteArrayView()> &blobFile)
-        : m_fileName(fileName), m_file(table, m_fileName), m_blobFile(blobFile) {}
+    TableParser(const QString &fileName, QByteArrayView table, const std::function<QByteArrayView()> &blobFile)
+        : m_fileName(fileName), m_file(table, m_fileName), m_blobFile(blobFile)
+    {
+    }
 
-    Table parse() {
+    Table parse()
+    {
         readHeader();
         readRecords();
         return std::move(m_table);
@@ -187,31 +200,30 @@ private:
     Table m_table;
 };
 
-void TableParser::readHeader() {
+void TableParser::readHeader()
+{
     // The header's fixed part: 0x58 bytes, followed in tables of format 4 and later by 0x20 more.
     if (m_file.size() < 0x58) {
-        throw Error(
-            QStringLiteral("Файл %1 не является таблицей Paradox: он слишком короткий").arg(m_fileName));
+        throw Error(QStringLiteral("Файл %1 не является таблицей Paradox: он слишком короткий").arg(m_fileName));
     }
     const quint8 fileType = m_file.u8(0x04, "заголовок");
     const quint8 version = m_file.u8(0x39, "заголовок");
     // 0 and 2 are tables with and without a primary key; the other types are index files.
     if ((fileType != 0 && fileType != 2) || version < 3 || version > 12) {
-        throw Error(
-            QStringLiteral("Файл %1 не является таблицей Paradox известного формата (тип %2, версия %3)")
-                .arg(m_fileName)
-                .arg(fileType)
-                .arg(version));
+        throw Error(QStringLiteral("Файл %1 не является таблицей Paradox известного формата (тип %2, версия %3)")
+                        .arg(m_fileName)
+                        .arg(fileType)
+                        .arg(version));
     }
     const bool extendedHeader = version >= 5;
     const quint32 encryption = m_file.u32(0x25, "заголовок");
     // Format 4 and later keep the key at 0x5C and a fixed marker at 0x25.
-    const bool encrypted =
-        extendedHeader ? (encryption != 0 && encryption != 0xFF00FF00u) || m_file.u32(0x5C, "заголовок") != 0
-                       : encryption != 0;
+    const bool encrypted = extendedHeader
+                               ? (encryption != 0 && encryption != 0xFF00FF00u) || m_file.u32(0x5C, "заголовок") != 0
+                               : encryption != 0;
     if (encrypted) {
-        throw Error(QStringLiteral("Таблица %1 зашифрована паролем; зашифрованные таблицы не читаются")
-                        .arg(m_fileName));
+        throw Error(
+            QStringLiteral("Таблица %1 зашифрована паролем; зашифрованные таблицы не читаются").arg(m_fileName));
     }
 
     m_recordSize = m_file.u16(0x00, "заголовок");
@@ -246,9 +258,8 @@ void TableParser::readHeader() {
         m_fields.push_back(field);
     }
     if (total != m_recordSize) {
-        damaged(m_fileName, QStringLiteral("сумма размеров полей (%1) не равна размеру записи (%2)")
-                                .arg(total)
-                                .arg(m_recordSize));
+        damaged(m_fileName,
+                QStringLiteral("сумма размеров полей (%1) не равна размеру записи (%2)").arg(total).arg(m_recordSize));
     }
 
     // After the field descriptions: a pointer to the table name, one pointer per field name, the
@@ -319,15 +330,15 @@ void TableParser::readHeader() {
     }
 }
 
-void TableParser::readRecords() {
+void TableParser::readRecords()
+{
     const qint64 columnCount = qint64(m_fields.size());
     // Block numbers are 16-bit, so this is every block the chain can name.
     std::vector<bool> visited(0x10000, false);
     qint64 rows = 0;
     for (qint64 block = m_firstBlock; block != 0;) {
         if (visited[block]) {
-            damaged(m_fileName,
-                    QStringLiteral("цепочка блоков данных замкнута в кольцо (блок %1)").arg(block));
+            damaged(m_fileName, QStringLiteral("цепочка блоков данных замкнута в кольцо (блок %1)").arg(block));
         }
         visited[block] = true;
         const qint64 start = m_headerSize + (block - 1) * m_blockSize;
@@ -338,27 +349,24 @@ void TableParser::readRecords() {
         // The offset of the block's last record: minus one record size for an empty block.
         const qint64 lastRecord = qint16(m_file.u16(start + 4, "блок данных"));
         if (lastRecord < -m_recordSize || lastRecord % m_recordSize != 0) {
-            damaged(m_fileName,
-                    QStringLiteral("в блоке данных %1 неверное смещение последней записи").arg(block));
+            damaged(m_fileName, QStringLiteral("в блоке данных %1 неверное смещение последней записи").arg(block));
         }
         const qint64 count = lastRecord / m_recordSize + 1;
         if (kDataBlockHeader + count * m_recordSize > m_blockSize) {
-            damaged(m_fileName,
-                    QStringLiteral("в блоке данных %1 записей больше, чем в нём помещается").arg(block));
+            damaged(m_fileName, QStringLiteral("в блоке данных %1 записей больше, чем в нём помещается").arg(block));
         }
         if (!m_file.holds(start + kDataBlockHeader, count * m_recordSize)) {
             damaged(m_fileName, QStringLiteral("блок данных %1 обрезан").arg(block));
         }
         if (rows + count > m_recordCount) {
-            damaged(m_fileName, QStringLiteral("в блоках данных больше записей, чем указано в заголовке (%1)")
-                                    .arg(m_recordCount));
+            damaged(m_fileName,
+                    QStringLiteral("в блоках данных больше записей, чем указано в заголовке (%1)").arg(m_recordCount));
         }
         for (qint64 r = 0; r < count; ++r) {
             qint64 at = start + kDataBlockHeader + r * m_recordSize;
             for (qint64 c = 0; c < columnCount; ++c) {
                 const Field &field = m_fields[c];
-                m_table.values.push_back(
-                    readValue(field, m_file.slice(at, field.size, "запись"), m_table.columns[c]));
+                m_table.values.push_back(readValue(field, m_file.slice(at, field.size, "запись"), m_table.columns[c]));
                 at += field.size;
             }
         }
@@ -366,14 +374,14 @@ void TableParser::readRecords() {
         block = next;
     }
     if (rows != m_recordCount) {
-        damaged(m_fileName, QStringLiteral("в заголовке указано записей: %1, в блоках данных их %2")
-                                .arg(m_recordCount)
-                                .arg(rows));
+        damaged(m_fileName,
+                QStringLiteral("в заголовке указано записей: %1, в блоках данных их %2").arg(m_recordCount).arg(rows));
     }
     m_table.rowCount = rows;
 }
 
-Value TableParser::readValue(const Field &field, QByteArrayView bytes, const Column &column) {
+Value TableParser::readValue(const Field &field, QByteArrayView bytes, const Column &column)
+{
     switch (field.type) {
     case Alpha: {
         // Zero-padded; an empty value is null.
@@ -400,15 +408,15 @@ Value TableParser::readValue(const Field &field, QByteArrayView bytes, const Col
         case 0x81:
             return qint64(1);
         default:
-            damaged(m_fileName,
-                    QStringLiteral("в поле %1 недопустимое логическое значение").arg(column.name));
+            damaged(m_fileName, QStringLiteral("в поле %1 недопустимое логическое значение").arg(column.name));
         }
     default:
         return readBlob(bytes, column);
     }
 }
 
-const ByteReader &TableParser::blobs() {
+const ByteReader &TableParser::blobs()
+{
     if (!m_blobs) {
         m_blobFileName = QFileInfo(m_fileName).completeBaseName() + QStringLiteral(".MB");
         m_blobs.emplace(m_blobFile(), m_blobFileName);
@@ -419,7 +427,8 @@ const ByteReader &TableParser::blobs() {
 // A memo or BLOb field is a leader holding a short value whole, then where the value lies in the
 // .MB file: offset (the low byte an index into a block of small values, or 0xFF for a value with a
 // block of its own), length, modification number.
-Value TableParser::readBlob(QByteArrayView field, const Column &column) {
+Value TableParser::readBlob(QByteArrayView field, const Column &column)
+{
     const qint64 leaderSize = field.size() - kBlobLeaderTail;
     const ByteReader tail(field.sliced(leaderSize), m_fileName);
     const quint32 offset = tail.u32(0, "поле");
@@ -430,16 +439,14 @@ Value TableParser::readBlob(QByteArrayView field, const Column &column) {
     if (offset == 0) {
         if (length > leaderSize) {
             damaged(m_fileName,
-                    QStringLiteral("значение поля %1 длиннее места в записи, а в файле MB его нет")
-                        .arg(column.name));
+                    QStringLiteral("значение поля %1 длиннее места в записи, а в файле MB его нет").arg(column.name));
         }
         return utf8FromLegacy(field.first(length));
     }
 
     const ByteReader &mb = blobs();
     const auto bad = [&](const QString &why) {
-        damaged(m_fileName,
-                QStringLiteral("значение поля %1 в файле %2: %3").arg(column.name, m_blobFileName, why));
+        damaged(m_fileName, QStringLiteral("значение поля %1 в файле %2: %3").arg(column.name, m_blobFileName, why));
     };
     const qint64 block = offset & 0xFFFFFF00u;
     const quint32 index = offset & 0xFFu;
@@ -458,12 +465,9 @@ Value TableParser::readBlob(QByteArrayView field, const Column &column) {
             bad(QStringLiteral("блок по смещению %1 не того типа").arg(block));
         }
         if (storedLength != length) {
-            bad(QStringLiteral("длина в файле (%1) не совпадает с длиной в записи (%2)")
-                    .arg(storedLength)
-                    .arg(length));
+            bad(QStringLiteral("длина в файле (%1) не совпадает с длиной в записи (%2)").arg(storedLength).arg(length));
         }
-        if (kLargeBlobHeader + length > units * kBlobBlockSize ||
-            !mb.holds(block + kLargeBlobHeader, length)) {
+        if (kLargeBlobHeader + length > units * kBlobBlockSize || !mb.holds(block + kLargeBlobHeader, length)) {
             bad(QStringLiteral("значение длиной %1 не помещается в блок").arg(length));
         }
         return utf8FromLegacy(mb.slice(block + kLargeBlobHeader, length, "значение"));
@@ -485,31 +489,33 @@ Value TableParser::readBlob(QByteArrayView field, const Column &column) {
     return utf8FromLegacy(mb.slice(block + start, length, "значение"));
 }
 
-QByteArray readWholeFile(const QString &path) {
+QByteArray readWholeFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Не удаётся открыть файл %1: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Error(
+            QStringLiteral("Не удаётся открыть файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     if (file.size() > kMaxFileSize) {
         throw Error(QStringLiteral("Файл %1 слишком велик").arg(QDir::toNativeSeparators(path)));
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
-        throw Error(QStringLiteral("Не удаётся прочитать файл %1: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Error(
+            QStringLiteral("Не удаётся прочитать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     return bytes;
 }
 
 } // namespace
 
-Table parseTable(const QString &fileName, QByteArrayView tableBytes,
-                 const std::function<QByteArrayView()> &blobFile) {
+Table parseTable(const QString &fileName, QByteArrayView tableBytes, const std::function<QByteArrayView()> &blobFile)
+{
     return TableParser(fileName, tableBytes, blobFile).parse();
 }
 
-Table readTable(const QString &tablePath, const QString &blobPath) {
+Table readTable(const QString &tablePath, const QString &blobPath)
+{
     const QString fileName = QFileInfo(tablePath).fileName();
     const QByteArray table = readWholeFile(tablePath);
     QByteArray blobs;
@@ -523,7 +529,8 @@ Table readTable(const QString &tablePath, const QString &blobPath) {
     });
 }
 
-QString findFile(const QString &folder, const QString &name) {
+QString findFile(const QString &folder, const QString &name)
+{
     const QDir dir(folder);
     QStringList found;
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {

@@ -38,16 +38,13 @@ struct Table {
     std::vector<Value> values;   // row by row, in the order of the data block chain
     qsizetype rowCount = 0;
 
-    const Value &value(qsizetype row, qsizetype column) const {
-        return values[row * columns.size() + column];
-    }
+    const Value &value(qsizetype row, qsizetype column) const { return values[row * columns.size() + column]; }
 };
 
 // Reads a table from the bytes of its .DB file; fileName names it in messages. blobFile gives the
 // bytes of the .MB file beside it; it is called only when a value lies there, and throws Error
 // when there is no such file. Throws Error for a damaged, encrypted or unreadable table.
-Table parseTable(const QString &fileName, QByteArrayView tableBytes,
-                 const std::function<QByteArrayView()> &blobFile);
+Table parseTable(const QString &fileName, QByteArrayView tableBytes, const std::function<QByteArrayView()> &blobFile);
 
 // Reads the table file at tablePath and, when a value needs it, the blob file at blobPath (empty
 // when the folder has none). Both are opened for reading only.

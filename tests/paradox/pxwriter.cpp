@@ -17,7 +17,8 @@ extern "C" {
 namespace pxwriter {
 namespace {
 
-void recordFailure(pxdoc_t *, int level, const char *message, void *data) {
+void recordFailure(pxdoc_t *, int level, const char *message, void *data)
+{
     // Warnings (level 100) are advice; anything else makes the write fail.
     if (level != PX_Warning) {
         auto *failure = static_cast<std::string *>(data);
@@ -27,7 +28,8 @@ void recordFailure(pxdoc_t *, int level, const char *message, void *data) {
     }
 }
 
-void check(bool ok, const std::string &failure, const char *what) {
+void check(bool ok, const std::string &failure, const char *what)
+{
     if (!ok || !failure.empty()) {
         throw std::runtime_error(std::string("pxwriter: ") + what + ": " + failure);
     }
@@ -35,12 +37,14 @@ void check(bool ok, const std::string &failure, const char *what) {
 
 } // namespace
 
-QByteArray legacy(const QString &text) {
+QByteArray legacy(const QString &text)
+{
     return tolvane::encodeWindows1251(text);
 }
 
 void writeTable(const QString &path, const std::vector<Field> &fields, const std::vector<Row> &rows,
-                const QString &blobPath, const Options &options) {
+                const QString &blobPath, const Options &options)
+{
     QFile::remove(path);
     if (!blobPath.isEmpty()) {
         QFile::remove(blobPath);
@@ -61,8 +65,7 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
     }
     const QByteArray file = QFile::encodeName(path);
     const int type = options.indexed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-    check(PX_create_file(doc, list, int(fields.size()), file.constData(), type) == 0, failure,
-          "create table");
+    check(PX_create_file(doc, list, int(fields.size()), file.constData(), type) == 0, failure, "create table");
     if (options.indexed) {
         check(PX_set_value(doc, "numprimkeys", 1) == 0, failure, "primary key");
     }
@@ -104,8 +107,8 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
                     PX_put_data_alpha(doc, at, field.size, value.data());
                 } else {
                     QByteArray value = *bytes;
-                    check(PX_put_data_blob(doc, at, field.size, value.data(), int(value.size())) >= 0,
-                          failure, "blob value");
+                    check(PX_put_data_blob(doc, at, field.size, value.data(), int(value.size())) >= 0, failure,
+                          "blob value");
                 }
             }
             at += field.size;

@@ -17,7 +17,8 @@ Q_DECLARE_METATYPE(Cell)
 
 namespace {
 
-QVariant toVariant(const paradox::Value &value) {
+QVariant toVariant(const paradox::Value &value)
+{
     if (const auto *integer = std::get_if<qint64>(&value)) {
         return QVariant(qlonglong(*integer));
     }
@@ -33,7 +34,8 @@ QVariant toVariant(const paradox::Value &value) {
     return {};
 }
 
-QVariant column(const paradox::Table &table, int c) {
+QVariant column(const paradox::Table &table, int c)
+{
     QVariantList values;
     for (qsizetype row = 0; row < table.rowCount; ++row) {
         values.append(toVariant(table.value(row, c)));
@@ -42,7 +44,8 @@ QVariant column(const paradox::Table &table, int c) {
 }
 
 // Windows-1251 text of exactly n bytes: Cyrillic and Latin words, punctuation and line breaks.
-QByteArray legacyText(qsizetype n, char seed = 0) {
+QByteArray legacyText(qsizetype n, char seed = 0)
+{
     const QByteArray pattern =
         pxwriter::legacy(QStringLiteral("Рентгенологическая картина: Ёлочка, «№ 5»; X-ray.\r\n"));
     QByteArray bytes;
@@ -53,7 +56,8 @@ QByteArray legacyText(qsizetype n, char seed = 0) {
     return bytes;
 }
 
-QByteArray utf8(const QByteArray &legacyBytes) {
+QByteArray utf8(const QByteArray &legacyBytes)
+{
     return decodeWindows1251(legacyBytes).toUtf8();
 }
 
@@ -67,7 +71,8 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    void expectError(const std::function<void()> &read, const QString &messagePart) {
+    void expectError(const std::function<void()> &read, const QString &messagePart)
+    {
         try {
             read();
             QFAIL("the table should have been refused");
@@ -80,15 +85,14 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     // One column of each type, written beside an integer key: the value, then a null, then the value.
-    void values_data() {
+    void values_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("size");
         QTest::addColumn<Cell>("cell");
         QTest::addColumn<QVariant>("expected");
 
-        const auto text = [](const char *utf8Text) {
-            return Cell(pxwriter::legacy(QString::fromUtf8(utf8Text)));
-        };
+        const auto text = [](const char *utf8Text) { return Cell(pxwriter::legacy(QString::fromUtf8(utf8Text))); };
         QTest::newRow("alpha cyrillic") << int(pxwriter::Alpha) << 30 << text("Бехтерева болезнь")
                                         << QVariant(QStringLiteral("Бехтерева болезнь"));
         QTest::newRow("alpha special letters")
@@ -97,23 +101,18 @@ private Q_SLOTS:
             << int(pxwriter::Alpha) << 10 << text("Анкилоз-10") << QVariant(QStringLiteral("Анкилоз-10"));
         QTest::newRow("alpha cut to the field")
             << int(pxwriter::Alpha) << 5 << text("Анкилозирующий") << QVariant(QStringLiteral("Анкил"));
-        QTest::newRow("alpha one byte")
-            << int(pxwriter::Alpha) << 1 << text("Я") << QVariant(QStringLiteral("Я"));
+        QTest::newRow("alpha one byte") << int(pxwriter::Alpha) << 1 << text("Я") << QVariant(QStringLiteral("Я"));
         QTest::newRow("short zero") << int(pxwriter::Short) << 2 << Cell(qint64(0)) << QVariant(0LL);
         QTest::newRow("short negative") << int(pxwriter::Short) << 2 << Cell(qint64(-1)) << QVariant(-1LL);
-        QTest::newRow("short largest")
-            << int(pxwriter::Short) << 2 << Cell(qint64(32767)) << QVariant(32767LL);
-        QTest::newRow("short smallest")
-            << int(pxwriter::Short) << 2 << Cell(qint64(-32767)) << QVariant(-32767LL);
+        QTest::newRow("short largest") << int(pxwriter::Short) << 2 << Cell(qint64(32767)) << QVariant(32767LL);
+        QTest::newRow("short smallest") << int(pxwriter::Short) << 2 << Cell(qint64(-32767)) << QVariant(-32767LL);
         QTest::newRow("long zero") << int(pxwriter::Long) << 4 << Cell(qint64(0)) << QVariant(0LL);
-        QTest::newRow("long negative")
-            << int(pxwriter::Long) << 4 << Cell(qint64(-70000)) << QVariant(-70000LL);
-        QTest::newRow("long largest")
-            << int(pxwriter::Long) << 4 << Cell(qint64(2147483647)) << QVariant(2147483647LL);
-        QTest::newRow("long smallest")
-            << int(pxwriter::Long) << 4 << Cell(qint64(-2147483647)) << QVariant(-2147483647LL);
-        QTest::newRow("autoincrement")
-            << int(pxwriter::AutoIncrement) << 4 << Cell(qint64(100001)) << QVariant(100001LL);
+        QTest::newRow("long negative") << int(pxwriter::Long) << 4 << Cell(qint64(-70000)) << QVariant(-70000LL);
+        QTest::newRow("long largest") << int(pxwriter::Long) << 4 << Cell(qint64(2147483647)) << QVariant(2147483647LL);
+        QTest::newRow("long smallest") << int(pxwriter::Long) << 4 << Cell(qint64(-2147483647))
+                                       << QVariant(-2147483647LL);
+        QTest::newRow("autoincrement") << int(pxwriter::AutoIncrement) << 4 << Cell(qint64(100001))
+                                       << QVariant(100001LL);
         QTest::newRow("logical true") << int(pxwriter::Logical) << 1 << Cell(qint64(1)) << QVariant(1LL);
         QTest::newRow("logical false") << int(pxwriter::Logical) << 1 << Cell(qint64(0)) << QVariant(0LL);
         QTest::newRow("number") << int(pxwriter::Number) << 8 << Cell(42.0) << QVariant(42.0);
@@ -127,7 +126,8 @@ private Q_SLOTS:
         QTest::newRow("blob") << int(pxwriter::Blob) << 20 << text("Синдром")
                               << QVariant(QStringLiteral("Синдром").toUtf8());
     }
-    void values() {
+    void values()
+    {
         QFETCH(int, type);
         QFETCH(int, size);
         QFETCH(Cell, cell);
@@ -143,13 +143,15 @@ private Q_SLOTS:
     }
 
     // Values in the leader, in blocks of small values and in blocks of their own, in one table.
-    void blobSizes_data() {
+    void blobSizes_data()
+    {
         QTest::addColumn<int>("type");
         QTest::newRow("memo") << int(pxwriter::Memo);
         QTest::newRow("formatted memo") << int(pxwriter::FormattedMemo);
         QTest::newRow("blob") << int(pxwriter::Blob);
     }
-    void blobSizes() {
+    void blobSizes()
+    {
         QFETCH(int, type);
         const int fieldSize = 40; // a leader of 30 bytes
         const QList<qsizetype> sizes = {8, 29, 30, 31, 100, 2048, 4087, 4088, 4089, 100000, 7};
@@ -164,8 +166,7 @@ private Q_SLOTS:
         }
         const QString table = path(QStringLiteral("SIZES.DB"));
         const QString blobs = path(QStringLiteral("SIZES.MB"));
-        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", char(type), fieldSize}}, rows,
-                             blobs);
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", char(type), fieldSize}}, rows, blobs);
         const paradox::Table read = paradox::readTable(table, blobs);
         QCOMPARE(read.rowCount, qsizetype(rows.size()));
         const QVariantList values = column(read, 1).toList();
@@ -174,17 +175,19 @@ private Q_SLOTS:
         }
     }
 
-    void zeroByteInsideValueIsKept() {
+    void zeroByteInsideValueIsKept()
+    {
         const QByteArray bytes = pxwriter::legacy(QStringLiteral("до нуля")) + '\0' +
                                  pxwriter::legacy(QStringLiteral("после нуля, и ещё немного текста"));
         const QString table = path(QStringLiteral("ZERO.DB"));
-        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", pxwriter::Memo, 15}},
-                             {{qint64(1), bytes}}, path(QStringLiteral("ZERO.MB")));
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", pxwriter::Memo, 15}}, {{qint64(1), bytes}},
+                             path(QStringLiteral("ZERO.MB")));
         const paradox::Table read = paradox::readTable(table, path(QStringLiteral("ZERO.MB")));
         QCOMPARE(toVariant(read.value(0, 1)), QVariant(utf8(bytes)));
     }
 
-    void columnsKeepNamesCaseAndOrder() {
+    void columnsKeepNamesCaseAndOrder()
+    {
         const QString table = path(QStringLiteral("COLUMNS.DB"));
         pxwriter::writeTable(table,
                              {{"Id", pxwriter::Short, 2},
@@ -208,7 +211,8 @@ private Q_SLOTS:
     }
 
     // Enough rows for a chain of many data blocks; the rows come back in the order written.
-    void rowsOverManyBlocks() {
+    void rowsOverManyBlocks()
+    {
         std::vector<Row> rows;
         for (int i = 0; i < 2500; ++i) {
             rows.push_back({qint64(i * 7 - 3000), pxwriter::legacy(QStringLiteral("Термин %1").arg(i))});
@@ -223,13 +227,13 @@ private Q_SLOTS:
         }
     }
 
-    void tableWithPrimaryKey() {
+    void tableWithPrimaryKey()
+    {
         const QString table = path(QStringLiteral("KEYED.DB"));
         pxwriter::Options options;
         options.indexed = true;
         pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"WORD", pxwriter::Alpha, 10}},
-                             {{qint64(1), QByteArray("a")}, {qint64(2), QByteArray("b")}}, QString(),
-                             options);
+                             {{qint64(1), QByteArray("a")}, {qint64(2), QByteArray("b")}}, QString(), options);
         QFile file(table);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(5).at(4), '\0'); // the type of a table with a primary key
@@ -238,18 +242,19 @@ private Q_SLOTS:
     }
 
     // Tables of formats 3.5 and 4: the same records behind the older, shorter header layouts.
-    void olderFormats_data() {
+    void olderFormats_data()
+    {
         QTest::addColumn<int>("version");
         QTest::newRow("format 3.5") << 4;
         QTest::newRow("format 4") << 9;
         QTest::newRow("format 5") << 11;
         QTest::newRow("format 7") << 12;
     }
-    void olderFormats() {
+    void olderFormats()
+    {
         QFETCH(int, version);
         const QString table = path(QStringLiteral("OLD.DB"));
-        const std::vector<Row> rows = {{qint64(5), pxwriter::legacy(QStringLiteral("Ёж"))},
-                                       {qint64(-6), Cell{}}};
+        const std::vector<Row> rows = {{qint64(5), pxwriter::legacy(QStringLiteral("Ёж"))}, {qint64(-6), Cell{}}};
         pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"WORD", pxwriter::Alpha, 10}}, rows);
         QFile file(table);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -289,17 +294,18 @@ private Q_SLOTS:
         QCOMPARE(column(read, 1), QVariant(QVariantList{QStringLiteral("Ёж"), QVariant()}));
     }
 
-    void shortValuesNeedNoBlobFile() {
+    void shortValuesNeedNoBlobFile()
+    {
         const QString table = path(QStringLiteral("SHORT.DB"));
         pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", pxwriter::Memo, 30}},
-                             {{qint64(1), legacyText(20)}, {qint64(2), Cell{}}},
-                             path(QStringLiteral("SHORT.MB")));
+                             {{qint64(1), legacyText(20)}, {qint64(2), Cell{}}}, path(QStringLiteral("SHORT.MB")));
         QFile::remove(path(QStringLiteral("SHORT.MB")));
         const paradox::Table read = paradox::readTable(table, QString());
         QCOMPARE(toVariant(read.value(0, 1)), QVariant(utf8(legacyText(20))));
     }
 
-    void refusals_data() {
+    void refusals_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("messagePart");
         QTest::newRow("missing blob file") << "no mb"
@@ -315,7 +321,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << "empty"
                                     << "не является таблицей Paradox";
     }
-    void refusals() {
+    void refusals()
+    {
         QFETCH(QString, kind);
         QFETCH(QString, messagePart);
         QTemporaryDir dir;
@@ -342,14 +349,14 @@ private Q_SLOTS:
                     messagePart);
     }
 
-    void filesFoundWithoutRegardToCase() {
+    void filesFoundWithoutRegardToCase()
+    {
         QTemporaryDir dir;
         for (const char *name : {"Words.Db", "ARTICLES.mb", "other.txt"}) {
             QFile file(dir.filePath(QString::fromLatin1(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("WORDS.DB")),
-                 dir.filePath(QStringLiteral("Words.Db")));
+        QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("WORDS.DB")), dir.filePath(QStringLiteral("Words.Db")));
         QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("articles.MB")),
                  dir.filePath(QStringLiteral("ARTICLES.mb")));
         QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("DICTION.DB")), QString());
