@@ -114,48 +114,43 @@ struct Field {
     int size = 0;
 };
 
-bool allZero(QByteArrayView bytes)
+// The field's bytes as a big-endian number; empty when they are all zero, the null value of
+// every numeric type.
+std::optional<quint64> bigEndian(QByteArrayView field)
 {
-    for (const char b : bytes) {
-        if (b != 0) {
-            return false;
-        }
+    quint64 raw = 0;
+    bool zero = true;
+    for (const char b : field) {
+        raw = raw << 8 | quint8(b);
+        zero = zero && b == 0;
     }
-    return true;
+    return zero ? std::nullopt : std::optional<quint64>(raw);
 }
 
-// Integers are stored big-endian with the sign bit flipped, so that they sort as bytes; all zero
-// bytes are the null value.
+// Integers are stored with the sign bit flipped, so that they sort as bytes.
 Value readInteger(QByteArrayView field)
 {
-    if (allZero(field)) {
+    const std::optional<quint64> raw = bigEndian(field);
+    if (!raw) {
         return {};
-    }
-    quint64 raw = 0;
-    for (const char b : field) {
-        raw = raw << 8 | quint8(b);
     }
     const int bits = int(field.size()) * 8;
-    raw ^= quint64(1) << (bits - 1);
-    // Sign-extend from the field's width.
-    const qint64 value = qint64(raw << (64 - bits)) >> (64 - bits);
-    return value;
+    // Flip the sign bit back, then sign-extend from the field's width.
+    const quint64 flipped = *raw ^ (quint64(1) << (bits - 1));
+    return qint64(flipped << (64 - bits)) >> (64 - bits);
 }
 
-// Reals are big-endian IEEE doubles; a positive one has its sign bit flipped, a negative one every
-// bit inverted, again so that they sort as bytes.
+// Reals are IEEE doubles; a positive one has its sign bit flipped, a negative one every bit
+// inverted, again so that they sort as bytes.
 Value readReal(QByteArrayView field)
 {
-    if (allZero(field)) {
+    const std::optional<quint64> raw = bigEndian(field);
+    if (!raw) {
         return {};
     }
-    quint64 raw = 0;
-    for (const char b : field) {
-        raw = raw << 8 | quint8(b);
-    }
-    raw = (raw & (quint64(1) << 63)) ? raw ^ (quint64(1) << 63) : ~raw;
+    const quint64 bits = (*raw & (quint64(1) << 63)) ? *raw ^ (quint64(1) << 63) : ~*raw;
     double value = 0;
-    std::memcpy(&value, &raw, sizeof value);
+    std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
