@@ -3,12 +3,14 @@
 #include "text.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 // The library's header declares C functions without saying so.
 extern "C" {
 #include <paradox.h>
 }
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -34,6 +36,40 @@ void check(bool ok, const std::string &failure, const char *what)
         throw std::runtime_error(std::string("pxwriter: ") + what + ": " + failure);
     }
 }
+
+// A file built in memory and saved whole: the library reads back its block headers for every
+// record it puts, which through the file system makes large tables take minutes.
+class MemoryFile {
+public:
+    explicit MemoryFile(size_t capacity) : m_buffer(capacity, '\0')
+    {
+        m_stream = fmemopen(m_buffer.data(), m_buffer.size(), "w+");
+        if (!m_stream) {
+            throw std::runtime_error("pxwriter: cannot open a memory stream");
+        }
+    }
+    ~MemoryFile() { std::fclose(m_stream); }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+
+    FILE *stream() const { return m_stream; }
+
+    void save(const QString &path)
+    {
+        std::fflush(m_stream);
+        std::fseek(m_stream, 0, SEEK_END);
+        const long size = std::ftell(m_stream);
+        QFile file(path);
+        if (size < 0 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(m_buffer.data(), size) != size) {
+            throw std::runtime_error("pxwriter: cannot save " + path.toStdString());
+        }
+    }
+
+private:
+    std::string m_buffer;
+    FILE *m_stream = nullptr;
+};
 
 } // namespace
 
@@ -63,9 +99,26 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
         list[i].px_flen = fields[i].size;
         list[i].px_fdc = 0;
     }
-    const QByteArray file = QFile::encodeName(path);
+    // Room for every record twice over, and for every blob with a block of its own.
+    int recordSize = 0;
+    size_t blobBytes = 0;
+    for (const Field &field : fields) {
+        recordSize += field.size;
+    }
+    for (const Row &row : rows) {
+        for (const Cell &value : row) {
+            if (const auto *bytes = std::get_if<QByteArray>(&value)) {
+                blobBytes += size_t(bytes->size()) + 4096;
+            }
+        }
+    }
+    MemoryFile table((size_t(1) << 20) + 2 * rows.size() * size_t(recordSize + 16));
+    MemoryFile blobs((size_t(1) << 20) + 2 * blobBytes);
+
     const int type = options.indexed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-    check(PX_create_file(doc, list, int(fields.size()), file.constData(), type) == 0, failure, "create table");
+    check(PX_create_fp(doc, list, int(fields.size()), table.stream(), type) == 0, failure, "create table");
+    const QByteArray tableName = QFileInfo(path).fileName().toLatin1();
+    check(PX_set_parameter(doc, "tablename", tableName.constData()) == 0, failure, "table name");
     if (options.indexed) {
         check(PX_set_value(doc, "numprimkeys", 1) == 0, failure, "primary key");
     }
@@ -73,11 +126,9 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
         check(PX_set_parameter(doc, "password", options.password.constData()) == 0, failure, "password");
     }
     if (!blobPath.isEmpty()) {
-        const QByteArray blobFile = QFile::encodeName(blobPath);
-        check(PX_set_blob_file(doc, blobFile.constData()) == 0, failure, "blob file");
+        check(PX_set_blob_fp(doc, blobs.stream()) == 0, failure, "blob file");
     }
 
-    const int recordSize = PX_get_recordsize(doc);
     QByteArray record(recordSize, '\0');
     int position = 0;
     for (const Row &row : rows) {
@@ -119,6 +170,10 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
     PX_close(doc);
     PX_delete(doc);
     check(true, failure, "close");
+    table.save(path);
+    if (!blobPath.isEmpty()) {
+        blobs.save(blobPath);
+    }
 }
 
 } // namespace pxwriter
