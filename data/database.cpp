@@ -334,12 +334,7 @@ void Connection::prepareTables(std::initializer_list<Table> tables)
 void Connection::loadLegacyTable(Table table)
 {
     const QString fileName = legacyFileName(table);
-    const QString path = paradox::findFile(m_folder, fileName);
-    if (path.isEmpty()) {
-        throw Error(QStringLiteral("В папке %1 нет таблицы %2").arg(QDir::toNativeSeparators(m_folder), fileName));
-    }
-    const QString blobPath = paradox::findFile(m_folder, QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
-    const paradox::Table data = paradox::readTable(path, blobPath);
+    const paradox::Table data = paradox::readFolderTable(m_folder, fileName);
 
     // The copy has the file's columns, names and order; it is made whole or not at all.
     QByteArray create = "CREATE TABLE " + quotedName(tableName(table)) + " (";
@@ -351,7 +346,7 @@ void Connection::loadLegacyTable(Table table)
     }
     create += ')';
     insert += ')';
-    const QString what = QStringLiteral("Не удаётся загрузить таблицу %1").arg(fileName);
+    const QString what = QStringLiteral("Не удаётся загрузить таблицу %1").arg(data.fileName);
 
     if (sqlite3_exec(m_db, "SAVEPOINT load_table", nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw Error(failure(what));

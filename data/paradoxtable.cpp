@@ -168,6 +168,7 @@ public:
 
     Table parse()
     {
+        m_table.fileName = m_fileName;
         readHeader();
         readRecords();
         return std::move(m_table);
@@ -522,6 +523,15 @@ Table readTable(const QString &tablePath, const QString &blobPath)
         blobs = readWholeFile(blobPath);
         return blobs;
     });
+}
+
+Table readFolderTable(const QString &folder, const QString &fileName)
+{
+    const QString path = findFile(folder, fileName);
+    if (path.isEmpty()) {
+        throw Error(QStringLiteral("В папке %1 нет таблицы %2").arg(QDir::toNativeSeparators(folder), fileName));
+    }
+    return readTable(path, findFile(folder, QFileInfo(path).completeBaseName() + QStringLiteral(".MB")));
 }
 
 QString findFile(const QString &folder, const QString &name)

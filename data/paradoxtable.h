@@ -34,6 +34,7 @@ struct Column {
 using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
 struct Table {
+    QString fileName;            // the file it was read from, for messages
     std::vector<Column> columns; // in the order of the file
     std::vector<Value> values;   // row by row, in the order of the data block chain
     qsizetype rowCount = 0;
@@ -49,6 +50,10 @@ Table parseTable(const QString &fileName, QByteArrayView tableBytes, const std::
 // Reads the table file at tablePath and, when a value needs it, the blob file at blobPath (empty
 // when the folder has none). Both are opened for reading only.
 Table readTable(const QString &tablePath, const QString &blobPath);
+
+// Reads the table fileName of folder with its blob file, both found without regard to case; throws
+// Error naming the table when there is none or it cannot be read.
+Table readFolderTable(const QString &folder, const QString &fileName);
 
 // The path of the file in folder whose name equals name without regard to case; empty when there is
 // none. Throws Error when several files differ only in case.
