@@ -37,8 +37,8 @@ void check(bool ok, const std::string &failure, const char *what)
     }
 }
 
-// A file built in memory and saved whole: the library reads back its block headers for every
-// record it puts, which through the file system makes large tables take minutes.
+// A table file built in memory and saved whole: the library reads back its block headers for
+// every record it puts, which through the file system makes large tables take minutes.
 class MemoryFile {
 public:
     explicit MemoryFile(size_t capacity) : m_buffer(capacity, '\0')
@@ -99,21 +99,12 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
         list[i].px_flen = fields[i].size;
         list[i].px_fdc = 0;
     }
-    // Room for every record twice over, and for every blob with a block of its own.
+    // Room for every record twice over.
     int recordSize = 0;
-    size_t blobBytes = 0;
     for (const Field &field : fields) {
         recordSize += field.size;
     }
-    for (const Row &row : rows) {
-        for (const Cell &value : row) {
-            if (const auto *bytes = std::get_if<QByteArray>(&value)) {
-                blobBytes += size_t(bytes->size()) + 4096;
-            }
-        }
-    }
     MemoryFile table((size_t(1) << 20) + 2 * rows.size() * size_t(recordSize + 16));
-    MemoryFile blobs((size_t(1) << 20) + 2 * blobBytes);
 
     const int type = options.indexed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
     check(PX_create_fp(doc, list, int(fields.size()), table.stream(), type) == 0, failure, "create table");
@@ -125,8 +116,11 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
     if (!options.password.isEmpty()) {
         check(PX_set_parameter(doc, "password", options.password.constData()) == 0, failure, "password");
     }
+    // The blob file is written through the file system: given a stream instead, the library
+    // leaks the memory it keeps for it.
     if (!blobPath.isEmpty()) {
-        check(PX_set_blob_fp(doc, blobs.stream()) == 0, failure, "blob file");
+        const QByteArray blobFile = QFile::encodeName(blobPath);
+        check(PX_set_blob_file(doc, blobFile.constData()) == 0, failure, "blob file");
     }
 
     QByteArray record(recordSize, '\0');
@@ -171,9 +165,6 @@ void writeTable(const QString &path, const std::vector<Field> &fields, const std
     PX_delete(doc);
     check(true, failure, "close");
     table.save(path);
-    if (!blobPath.isEmpty()) {
-        blobs.save(blobPath);
-    }
 }
 
 } // namespace pxwriter
