@@ -194,7 +194,7 @@ void writeLegacy(const QString &folder, const Content &c, const LegacyNames &nam
     writeLegacyTable(folder, Table::Windex, names.windex, c);
 }
 
-// Every cell of a result as text, and as integer where it is one, row by row.
+// The column names, then every cell of the result as text, row by row.
 QStringList dump(const Query &query)
 {
     QStringList lines;

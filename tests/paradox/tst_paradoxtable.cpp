@@ -241,7 +241,8 @@ private Q_SLOTS:
         QCOMPARE(column(read, 1), QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
     }
 
-    // Tables of formats 3.5 and 4: the same records behind the older, shorter header layouts.
+    // The same records behind the header layouts of formats 3.5 (no extended header), 4 and 5 (a
+    // shorter table name slot) and 7.
     void olderFormats_data()
     {
         QTest::addColumn<int>("version");
