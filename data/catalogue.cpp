@@ -2,10 +2,67 @@
 
 #include "text.h"
 
+#include <optional>
+
 namespace tolvane {
 
-// Every term query and the thesaurus sort by WORD in the word collation (collation.h).
-#define TERM_ORDER " ORDER BY WORD COLLATE TOLVANE"
+namespace {
+
+// Plain statements sort by WORD in the word collation (collation.h); equal words stay in table
+// order, as the accelerators' RANK keeps them, so that both give the same rows in the same order.
+#define TERM_ORDER " ORDER BY WORD COLLATE TOLVANE, rowid"
+// The columns of WORDS in their order, as "*" gives them in a database that has accelerators,
+// and the rank that a ranked statement ends with (Query::run).
+#define SORTED_TERMS "SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED"
+
+// The range of upper-cased texts that a pattern can match, by the literal beginning of the
+// pattern: [low, high) in the engine's binary order, which is the order of code points. The
+// pattern itself still decides; the range only spares the rows that cannot match.
+struct PrefixRange {
+    QString low;
+    QString high;
+};
+
+std::optional<PrefixRange> prefixRange(const QString &pattern)
+{
+    qsizetype literal = 0;
+    while (literal < pattern.size() && pattern.at(literal) != u'%' && pattern.at(literal) != u'_') {
+        ++literal;
+    }
+    QString low = pattern.left(literal);
+    // high is low with its last character raised by one; a character that cannot be raised into
+    // another plain one (a surrogate, U+FFFF) is left out, which only widens the range.
+    while (!low.isEmpty()) {
+        const char16_t last = low.back().unicode();
+        if (last < 0xD7FF || (last >= 0xE000 && last < 0xFFFF)) {
+            QString high = low;
+            high.back() = QChar(char16_t(last + 1));
+            return PrefixRange{low, high};
+        }
+        low.chop(1);
+    }
+    return std::nullopt;
+}
+
+// Runs the search statement that the database allows: the plain one, or the accelerated one, in
+// which "%1" stands for the range condition (parameters ?2 and ?3) when the pattern has a range
+// and for nothing when it begins with a wildcard.
+void runSearch(Query &query, const QString &text, const QByteArray &plain, const QByteArray &accelerated,
+               const QByteArray &rangeCondition, std::initializer_list<Table> tables)
+{
+    const QString pattern = searchPattern(text);
+    query.close();
+    if (!query.accelerated()) {
+        query.run(plain.constData(), {pattern}, tables);
+        return;
+    }
+    const std::optional<PrefixRange> range = prefixRange(pattern);
+    const QByteArray sql = QByteArray(accelerated).replace("%1", range ? rangeCondition : QByteArray());
+    query.run(sql.constData(), range ? QVariantList{pattern, range->low, range->high} : QVariantList{pattern},
+              tables, true);
+}
+
+} // namespace
 
 QString searchPattern(const QString &text)
 {
@@ -14,9 +71,10 @@ QString searchPattern(const QString &text)
 
 void LetterQuery(Query &query, const QString &letter, bool eponymsOnly)
 {
-    const char *sql = eponymsOnly ? "SELECT * FROM WORDS WHERE VIS <> 0 AND upper(WORD) LIKE ?1" TERM_ORDER
-                                  : "SELECT * FROM WORDS WHERE upper(WORD) LIKE ?1" TERM_ORDER;
-    query.run(sql, {searchPattern(letter)}, {Table::Words});
+    const QByteArray filter = eponymsOnly ? "VIS <> 0 AND " : "";
+    runSearch(query, letter, "SELECT * FROM WORDS WHERE " + filter + "upper(WORD) LIKE ?1" TERM_ORDER,
+              SORTED_TERMS " WHERE " + filter + "%1UPPER_WORD LIKE ?1 ORDER BY RANK",
+              "UPPER_WORD >= ?2 AND UPPER_WORD < ?3 AND ", {Table::Words});
 }
 
 void NameSearchQuery(Query &query, const QString &text, bool eponymsOnly)
@@ -27,21 +85,35 @@ void NameSearchQuery(Query &query, const QString &text, bool eponymsOnly)
 
 void TextSearchQuery(Query &query, const QString &text, bool eponymsOnly)
 {
-    const char *sql = eponymsOnly ? "SELECT DISTINCT b.* FROM WINDEX a JOIN WORDS b ON a.ID = b.ID"
-                                    " WHERE a.WORD LIKE ?1 AND b.VIS <> 0 ORDER BY b.WORD COLLATE TOLVANE"
-                                  : "SELECT DISTINCT b.* FROM WINDEX a JOIN WORDS b ON a.ID = b.ID"
-                                    " WHERE a.WORD LIKE ?1 ORDER BY b.WORD COLLATE TOLVANE";
-    query.run(sql, {searchPattern(text)}, {Table::Windex, Table::Words});
+    // Accelerated, the matching index words give the ranks of their terms, which are read in
+    // rank order; a repeated row stands for the DISTINCT of the plain statement.
+    runSearch(query, text,
+              QByteArray("SELECT DISTINCT b.* FROM WINDEX a JOIN WORDS b ON a.ID = b.ID WHERE a.WORD LIKE ?1") +
+                  (eponymsOnly ? " AND b.VIS <> 0" : "") + " ORDER BY b.WORD COLLATE TOLVANE, b.rowid",
+              QByteArray(SORTED_TERMS " WHERE REPEATED = 0") + (eponymsOnly ? " AND VIS <> 0" : "") +
+                  " AND RANK IN (SELECT s.RANK FROM WINDEX a JOIN WORDS_SORTED s ON s.ID = a.ID"
+                  " WHERE %1a.WORD LIKE ?1) ORDER BY RANK",
+              "a.WORD >= ?2 AND a.WORD < ?3 AND ", {Table::Windex, Table::Words});
 }
 
 void AllTermsQuery(Query &query)
 {
-    query.run("SELECT * FROM WORDS" TERM_ORDER, {}, {Table::Words});
+    query.close();
+    if (query.accelerated()) {
+        query.run(SORTED_TERMS " ORDER BY RANK", {}, {Table::Words}, true);
+    } else {
+        query.run("SELECT * FROM WORDS" TERM_ORDER, {}, {Table::Words});
+    }
 }
 
 void EponymTermsQuery(Query &query)
 {
-    query.run("SELECT * FROM WORDS WHERE VIS <> 0" TERM_ORDER, {}, {Table::Words});
+    query.close();
+    if (query.accelerated()) {
+        query.run(SORTED_TERMS " WHERE VIS <> 0 ORDER BY RANK", {}, {Table::Words}, true);
+    } else {
+        query.run("SELECT * FROM WORDS WHERE VIS <> 0" TERM_ORDER, {}, {Table::Words});
+    }
 }
 
 void SynonymsQuery(Query &query, qint32 id, qint32 k, qint32 rg)
@@ -57,7 +129,10 @@ void TermByIdQuery(Query &query, qint32 id)
 
 void ThesaurusQuery(Query &query)
 {
-    query.run("SELECT * FROM DICTION" TERM_ORDER, {}, {Table::Diction});
+    query.close();
+    query.run(query.accelerated() ? "SELECT WORD, DESCRIPTION FROM DICTION_SORTED ORDER BY RANK"
+                                  : "SELECT * FROM DICTION" TERM_ORDER,
+              {}, {Table::Diction});
 }
 
 QString ArticleLookup(ArticleTable &table, qint32 id)

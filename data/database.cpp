@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "accelerators.h"
 #include "collation.h"
 #include "error.h"
 #include "paradoxtable.h"
@@ -152,6 +153,24 @@ int sqlCollate(void *, int n1, const void *s1, int n2, const void *s2)
                         QStringView(static_cast<const char16_t *>(s2), n2 / 2));
 }
 
+// The version of the database's accelerators, empty when it has none.
+QString storedAcceleratorVersion(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const char sql[] = "SELECT VERSION FROM ACCELERATORS WHERE (SELECT count(*) FROM sqlite_schema"
+                       " WHERE type = 'table' AND name IN ('WORDS_SORTED', 'DICTION_SORTED')) = 2";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    QString version;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        version = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return version;
+}
+
 std::map<QString, std::weak_ptr<Connection>> &openConnections()
 {
     static std::map<QString, std::weak_ptr<Connection>> connections;
@@ -276,12 +295,18 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
     const QByteArray uri = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(fileInfo.absoluteFilePath(), "/") +
                            QByteArrayLiteral("?mode=ro&immutable=1");
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    // One thread uses the connection, so it needs no mutex of its own.
+    const int rc =
+        sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw Error(QStringLiteral("Не удаётся открыть базу данных %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
+    // The file never changes while it is open: reading it through a memory map spares copying
+    // every page the queries touch from the system's cache into SQLite's.
+    sqlite3_exec(db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(fileInfo.size())).constData(), nullptr,
+                 nullptr, nullptr);
     std::shared_ptr<Connection> connection(new Connection(folder, db, nullptr));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -293,6 +318,8 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
         throw Error(connection->failure(
             QStringLiteral("Файл %1 не является базой данных").arg(QDir::toNativeSeparators(path))));
     }
+    // Accelerators made under another collation or upper-casing are left unread.
+    connection->m_accelerated = storedAcceleratorVersion(db) == acceleratorVersion();
     connections[folder] = connection;
     return connection;
 }

@@ -38,6 +38,9 @@ public:
 
     bool isLegacy() const { return m_legacy != nullptr; }
 
+    // Whether the database carries accelerators made under the current acceleratorVersion().
+    bool accelerated() const { return m_accelerated; }
+
     // Makes sure the tables a statement reads are there to be read. A legacy table that cannot be
     // read throws Error naming it, and is tried again by the next call.
     void prepareTables(std::initializer_list<Table> tables);
@@ -55,6 +58,7 @@ private:
     QString m_folder;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<LegacyTables> m_legacy;
+    bool m_accelerated = false;
 };
 
 // Registers UPPER, LIKE and the word collation on a connection; the dictionary tools use it too.

@@ -56,26 +56,6 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-QVariant columnValue(sqlite3_stmt *stmt, int column)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
-    }
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
-    }
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 void Query::setFolder(const QString &folder)
@@ -89,13 +69,23 @@ void Query::close()
 {
     m_open = false;
     m_columns.clear();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    std::vector<Cell>().swap(m_cells);
+    std::vector<QString>().swap(m_texts);
+    std::vector<QByteArray>().swap(m_blobs);
+    std::vector<qint64>().swap(m_ranks);
     m_rowCount = 0;
     m_current = -1;
 }
 
-void Query::run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables)
+bool Query::accelerated()
+{
+    if (!m_connection) {
+        m_connection = Connection::forFolder(m_folder);
+    }
+    return m_connection->accelerated();
+}
+
+void Query::run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables, bool ranked)
 {
     close();
     if (!m_connection) {
@@ -108,14 +98,17 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
         statement.bind(i + 1, parameters.at(i));
     }
     sqlite3_stmt *stmt = statement.get();
-    const int columns = sqlite3_column_count(stmt);
+    const int columns = sqlite3_column_count(stmt) - (ranked ? 1 : 0);
     QStringList names;
     names.reserve(columns);
     for (int c = 0; c < columns; ++c) {
         names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
     }
 
-    std::vector<QVariant> cells;
+    std::vector<Cell> cells;
+    std::vector<QString> texts;
+    std::vector<QByteArray> blobs;
+    std::vector<qint64> ranks;
     int rows = 0;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -126,12 +119,44 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
             throw Error(m_connection->failure(QStringLiteral("Ошибка чтения базы данных")));
         }
         for (int c = 0; c < columns; ++c) {
-            cells.push_back(columnValue(stmt, c));
+            Cell &value = cells.emplace_back();
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                value.kind = Cell::Kind::Integer;
+                value.integer = sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                value.kind = Cell::Kind::Real;
+                value.real = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                value.kind = Cell::Kind::Text;
+                value.index = qsizetype(texts.size());
+                texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                value.kind = Cell::Kind::Blob;
+                value.index = qsizetype(blobs.size());
+                blobs.emplace_back(data, sqlite3_column_bytes(stmt, c));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (ranked) {
+            ranks.push_back(sqlite3_column_int64(stmt, columns));
         }
         ++rows;
     }
     m_columns = std::move(names);
     m_cells = std::move(cells);
+    m_texts = std::move(texts);
+    m_blobs = std::move(blobs);
+    m_ranks = std::move(ranks);
     m_rowCount = rows;
     m_current = rows > 0 ? 0 : -1;
     m_open = true;
@@ -173,9 +198,9 @@ void Query::checkColumn(int column) const
     }
 }
 
-const QVariant &Query::cell(int row, int column) const
+const Query::Cell &Query::cell(int row, int column) const
 {
-    static const QVariant null;
+    static const Cell null;
     if (row < 0 || row >= m_rowCount) {
         return null;
     }
@@ -206,43 +231,44 @@ bool Query::booleanByName(QStringView name) const
 QString Query::text(int row, int column) const
 {
     checkColumn(column);
-    const QVariant &value = cell(row, column);
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray());
-    default:
-        return {};
+    const Cell &value = cell(row, column);
+    switch (value.kind) {
+    case Cell::Kind::Text:
+        return m_texts[size_t(value.index)];
+    case Cell::Kind::Integer:
+        return QString::number(value.integer);
+    case Cell::Kind::Real:
+        return QString::number(value.real, 'g', 15);
+    case Cell::Kind::Blob:
+        return QString::fromUtf8(m_blobs[size_t(value.index)]);
+    case Cell::Kind::Null:
+        break;
     }
+    return {};
 }
 
 qint32 Query::integer(int row, int column) const
 {
     checkColumn(column);
-    const QVariant &value = cell(row, column);
+    const Cell &value = cell(row, column);
     qint64 number = 0;
     bool ok = true;
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
+    switch (value.kind) {
+    case Cell::Kind::Null:
         return 0;
-    case QMetaType::LongLong:
-        number = value.toLongLong();
+    case Cell::Kind::Integer:
+        number = value.integer;
         break;
-    case QMetaType::Double: {
-        const double d = value.toDouble();
+    case Cell::Kind::Real: {
+        const double d = value.real;
         ok = std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 1e18;
         number = ok ? qint64(d) : 0;
         break;
     }
-    case QMetaType::QString:
-        number = value.toString().trimmed().toLongLong(&ok);
+    case Cell::Kind::Text:
+        number = m_texts[size_t(value.index)].trimmed().toLongLong(&ok);
         break;
-    default:
+    case Cell::Kind::Blob:
         ok = false;
         break;
     }
@@ -256,19 +282,21 @@ qint32 Query::integer(int row, int column) const
 bool Query::boolean(int row, int column) const
 {
     checkColumn(column);
-    const QVariant &value = cell(row, column);
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
+    const Cell &value = cell(row, column);
+    switch (value.kind) {
+    case Cell::Kind::Null:
         return false;
-    case QMetaType::LongLong:
-        return value.toLongLong() != 0;
-    case QMetaType::Double:
-        return value.toDouble() != 0.0;
-    default:
-        // A text or blob value compares unequal to 0 in SQL, so the eponym filter "VIS <> 0"
-        // takes it for true; reading it the same way keeps filter and images in step.
-        return true;
+    case Cell::Kind::Integer:
+        return value.integer != 0;
+    case Cell::Kind::Real:
+        return value.real != 0.0;
+    case Cell::Kind::Text:
+    case Cell::Kind::Blob:
+        break;
     }
+    // A text or blob value compares unequal to 0 in SQL, so the eponym filter "VIS <> 0" takes it
+    // for true; reading it the same way keeps filter and images in step.
+    return true;
 }
 
 } // namespace tolvane

@@ -32,10 +32,20 @@ public:
     bool isOpen() const { return m_open; }
 
     // Runs a statement of the query catalogue with its bound parameters, after closing the
-    // previous result. The tables name what the statement reads.
-    void run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables);
+    // previous result. The tables name what the statement reads. A ranked statement reads terms
+    // through the accelerators, in their order: its last column is their RANK (accelerators.h),
+    // which stays out of the result's columns and is read by rank().
+    void run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables,
+             bool ranked = false);
+
+    // Whether the folder's database carries current accelerators (accelerators.h), for the
+    // catalogue to choose its statements; connects to the database, failing as run() would.
+    bool accelerated();
 
     int recordCount() const { return m_rowCount; }
+    // A row's place in word order (from 1), from a ranked statement; 0 for any other result. The
+    // ranks of one database compare across results.
+    qint64 rank(int row) const { return row >= 0 && size_t(row) < m_ranks.size() ? m_ranks[size_t(row)] : 0; }
     void first();
     void next();
     // Makes row n (from 1) current; nothing moves when n lies outside 1 to recordCount().
@@ -60,14 +70,29 @@ public:
     bool boolean(int row, int column) const;
 
 private:
-    const QVariant &cell(int row, int column) const;
+    // One value of the result. Texts and blobs stand in lists of their own, so that a cell is a
+    // few plain bytes however many rows the result has.
+    struct Cell {
+        enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
+        Kind kind = Kind::Null;
+        union {
+            qint64 integer = 0;
+            double real;
+            qsizetype index; // into m_texts or m_blobs
+        };
+    };
+
+    const Cell &cell(int row, int column) const;
     void checkColumn(int column) const;
 
     QString m_folder;
     std::shared_ptr<Connection> m_connection;
     bool m_open = false;
     QStringList m_columns;
-    std::vector<QVariant> m_cells; // row-major
+    std::vector<Cell> m_cells; // row-major
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_blobs;
+    std::vector<qint64> m_ranks;
     int m_rowCount = 0;
     int m_current = -1;
 };

@@ -1,6 +1,9 @@
 #include "referencetables.h"
 
+#include "accelerators.h"
+#include "collation.h"
 #include "error.h"
+#include "text.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +15,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <set>
+#include <tuple>
 
 namespace tolvane {
 
@@ -26,11 +33,21 @@ const char kSchema[] = "CREATE TABLE WORDS(ID INTEGER, WORD TEXT, K INTEGER, RG 
                        "CREATE TABLE DICTION(WORD TEXT, DESCRIPTION TEXT);"
                        "CREATE TABLE WINDEX(WORD TEXT, ID INTEGER);";
 
+// The accelerators of accelerators.h.
+const char kAcceleratorSchema[] =
+    "CREATE TABLE ACCELERATORS(VERSION TEXT);"
+    "CREATE TABLE WORDS_SORTED(RANK INTEGER PRIMARY KEY, ID INTEGER, WORD TEXT, K INTEGER, RG INTEGER,"
+    " VIS INTEGER, UPPER_WORD TEXT, REPEATED INTEGER);"
+    "CREATE TABLE DICTION_SORTED(RANK INTEGER PRIMARY KEY, WORD TEXT, DESCRIPTION TEXT);";
+
 // Made after the rows are in, so that each is written in one compact pass. Plain indexes only:
 // the file must open in any SQLite shell, which knows none of the program's collations.
 const char kIndexes[] = "CREATE INDEX WORDS_ID ON WORDS(ID);"
                         "CREATE INDEX WORDS_K_RG ON WORDS(K, RG);"
-                        "CREATE INDEX ARTICLES_ID ON ARTICLES(ID);";
+                        "CREATE INDEX ARTICLES_ID ON ARTICLES(ID);"
+                        "CREATE INDEX WINDEX_WORD ON WINDEX(WORD, ID);"
+                        "CREATE INDEX WORDS_SORTED_UPPER ON WORDS_SORTED(UPPER_WORD);"
+                        "CREATE INDEX WORDS_SORTED_ID ON WORDS_SORTED(ID);";
 
 struct DatabaseCloser {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -118,6 +135,55 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// The positions of the rows in word order: an absent word first, as SQL puts NULL first; equal
+// words in the order of the rows.
+template <typename Row> std::vector<size_t> wordOrder(const std::vector<Row> &rows)
+{
+    std::vector<QByteArray> keys;
+    keys.reserve(rows.size());
+    for (const Row &row : rows) {
+        keys.push_back(row.word ? wordSortKey(*row.word) : QByteArray());
+    }
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (rows[a].word.has_value() != rows[b].word.has_value()) {
+            return !rows[a].word.has_value();
+        }
+        return keys[a] < keys[b];
+    });
+    return order;
+}
+
+void writeAccelerators(const ReferenceTables &tables, const QString &path, sqlite3 *db)
+{
+    execute(path, db, kAcceleratorSchema);
+    Insert version(path, db, "INSERT INTO ACCELERATORS(VERSION) VALUES (?1)");
+    version.row(std::optional<QString>(acceleratorVersion()));
+
+    Insert words(path, db,
+                 "INSERT INTO WORDS_SORTED(RANK, ID, WORD, K, RG, VIS, UPPER_WORD, REPEATED)"
+                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    using Values = std::tuple<std::optional<qint64>, std::optional<QString>, std::optional<qint64>,
+                              std::optional<qint64>, std::optional<qint64>>;
+    std::set<Values> seen;
+    qint64 rank = 0;
+    for (const size_t i : wordOrder(tables.words)) {
+        const WordsRow &r = tables.words[i];
+        const std::optional<QString> upper = r.word ? std::optional<QString>(upperCase(*r.word)) : std::nullopt;
+        // A row equal in every column to one before it, which DISTINCT would leave out.
+        const bool repeated = !seen.insert(Values(r.id, r.word, r.k, r.rg, r.vis)).second;
+        words.row(std::optional<qint64>(++rank), r.id, r.word, r.k, r.rg, r.vis, upper,
+                  std::optional<qint64>(repeated ? 1 : 0));
+    }
+    Insert diction(path, db, "INSERT INTO DICTION_SORTED(RANK, WORD, DESCRIPTION) VALUES (?1, ?2, ?3)");
+    rank = 0;
+    for (const size_t i : wordOrder(tables.diction)) {
+        const DictionRow &r = tables.diction[i];
+        diction.row(std::optional<qint64>(++rank), r.word, r.description);
+    }
+}
+
 void writeTables(const ReferenceTables &tables, const QString &path)
 {
     sqlite3 *raw = nullptr;
@@ -150,6 +216,7 @@ void writeTables(const ReferenceTables &tables, const QString &path)
             windex.row(r.word, r.id);
         }
     }
+    writeAccelerators(tables, path, db.get());
     execute(path, db.get(), kIndexes);
     execute(path, db.get(), "COMMIT");
     execute(path, db.get(), "VACUUM");
