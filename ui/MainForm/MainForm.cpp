@@ -517,6 +517,7 @@ void TForm1::fill(int eponymImage, int otherImage)
                 row.caption = Query1.text(i, captionColumn);
                 row.image = Query1.boolean(i, visColumn) ? eponymImage : otherImage;
                 row.ref = {Query1.integer(i, idColumn), Query1.integer(i, kColumn), Query1.integer(i, rgColumn)};
+                row.rank = Query1.rank(i);
                 rows.push_back(std::move(row));
             }
         }

@@ -13,12 +13,29 @@ bool captionLess(const TermRow &a, const TermRow &b)
     return tolvane::wordLess(a.caption, b.caption);
 }
 
+// Word order by the ranks that the accelerators store: the order of captionLess, with equal
+// captions (a run of neighbouring ranks) taken as equal, as captionLess takes them.
+bool rankLess(const TermRow &a, const TermRow &b)
+{
+    return a.rank < b.rank && a.caption != b.caption;
+}
+
+bool ranked(const std::vector<TermRow> &rows)
+{
+    return std::all_of(rows.begin(), rows.end(), [](const TermRow &row) { return row.rank > 0; });
+}
+
 // Puts the rows in caption order, keeping the order of equal captions. The queries deliver their
-// rows in this order already, so the usual cost is one pass that finds them sorted; otherwise
-// each caption's collation key is made once and the keys are sorted, which is far cheaper than
-// collating two captions at every comparison.
+// rows in this order already: rows read through the accelerators show it by their ascending
+// ranks, the others by one pass that finds them sorted. Otherwise each caption's collation key
+// is made once and the keys are sorted, which is far cheaper than collating two captions at
+// every comparison.
 void sortByCaption(std::vector<TermRow> &rows)
 {
+    if (ranked(rows) &&
+        std::is_sorted(rows.begin(), rows.end(), [](const TermRow &a, const TermRow &b) { return a.rank < b.rank; })) {
+        return;
+    }
     if (std::is_sorted(rows.begin(), rows.end(), captionLess)) {
         return;
     }
@@ -101,9 +118,11 @@ void TermListModel::addRows(std::vector<TermRow> rows)
     } else {
         std::vector<TermRow> merged;
         merged.reserve(m_rows.size() + rows.size());
+        // Ranks, where both sides have them, spare collating the captions.
+        const bool byRank = ranked(m_rows) && ranked(rows);
         std::merge(std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()),
                    std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
-                   std::back_inserter(merged), captionLess);
+                   std::back_inserter(merged), byRank ? rankLess : captionLess);
         m_rows = std::move(merged);
     }
     endResetModel();

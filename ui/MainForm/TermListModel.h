@@ -20,6 +20,9 @@ struct TermRow {
     QString caption;
     int image = 0;
     TermRef ref;
+    // The term's place in word order when the query read it through the database's accelerators
+    // (Query::rank), else 0.
+    qint64 rank = 0;
 };
 
 // The rows of the main window's term list, always in caption order by the word collation.
