@@ -107,7 +107,8 @@ QJsonObject samplesJson(const Samples &samples)
     for (const double ms : samples.ms) {
         runs.append(ms);
     }
-    return {{"median", samples.median()}, {"min", samples.min()}, {"max", samples.max()}, {"runs", runs}};
+    return {{"median", samples.median()}, {"min", samples.min()},           {"max", samples.max()},
+            {"runs", runs},                {"cpuMedian", samples.cpuMedian()}};
 }
 
 double peakResidentMegabytes()
@@ -277,9 +278,12 @@ public:
 
         QElapsedTimer timer;
         double shown = 0;
+        double cpuStart = 0;
+        double cpuShown = 0;
         PaintProbe probe(Form2->KRichEdit->viewport());
         probe.onPainted = [&] {
             shown = double(timer.nsecsElapsed()) / 1e6;
+            cpuShown = threadMilliseconds() - cpuStart;
             QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
         };
         // Should the article never be painted, the window is closed all the same.
@@ -291,11 +295,13 @@ public:
         for (int run = 0; run <= m_runs; ++run) {
             probe.arm();
             watchdog.start(60000);
+            cpuStart = threadMilliseconds();
             timer.start();
             QTest::mouseClick(button, Qt::LeftButton);
             painted = painted && probe.painted();
             if (run > 0) {
                 ui.ms.push_back(shown);
+                ui.cpu.push_back(cpuShown);
             }
         }
         const QString document = Form2->KRichEdit->toPlainText();
@@ -411,8 +417,8 @@ private:
 QJsonObject measureScale(int runs)
 {
     const QString databasePath = currentWorkingDirectory() + QStringLiteral("/DATABASE/reference.sqlite");
+    const Scenario scenario = Floors(databasePath, false).chooseScenario();
     Floors floors(databasePath);
-    const Scenario scenario = floors.chooseScenario();
 
     Run run(runs, floors, scenario);
     run.startUpAction();

@@ -1,5 +1,6 @@
 #include "floors.h"
 
+#include "accelerators.h"
 #include "database.h"
 #include "error.h"
 #include "text.h"
@@ -61,18 +62,39 @@ QByteArray pattern(const QString &text)
     return (upperCase(text) + QLatin1Char('%')).toUtf8();
 }
 
+// The upper-cased texts that begin with the text, as a range of UTF-8 text: the text with its last
+// byte raised by one is past all of them. The bench types letters only.
+std::vector<QByteArray> range(const QString &text)
+{
+    const QByteArray low = upperCase(text).toUtf8();
+    QByteArray high = low;
+    high.back() = char(high.back() + 1);
+    return {low, high};
+}
+
 } // namespace
 
-Floors::Floors(const QString &databasePath)
+Floors::Floors(const QString &databasePath, bool mapped)
 {
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(databasePath, "/") + "?mode=ro&immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close_v2(m_db);
         throw Error(message);
     }
-    // Without stored keys the file can be put in order only by the program's collation.
+    // The fastest the engine reads the file: through a memory map, with no mutex.
+    if (mapped) {
+        sqlite3_exec(m_db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
+    }
+    // Without accelerators the file can be put in order only by the program's collation.
     registerTextFunctions(m_db);
+    Statement version(m_db, "SELECT count(*) FROM sqlite_schema WHERE name = 'ACCELERATORS'");
+    version.step();
+    if (version.integer(0) > 0) {
+        Statement stored(m_db, "SELECT VERSION FROM ACCELERATORS");
+        m_accelerated = stored.step() && stored.string(0) == acceleratorVersion();
+    }
 }
 
 Floors::~Floors()
@@ -159,14 +181,28 @@ std::vector<TermRow> Floors::letter(const QString &letter)
     return name(letter);
 }
 
+// With accelerators, the typed beginning is a range of the stored upper-cased names or index
+// words, and the stored rank is the order; without them, the program's functions and collation.
 std::vector<TermRow> Floors::name(const QString &text)
 {
+    if (m_accelerated) {
+        return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2"
+                     " ORDER BY RANK",
+                     range(text));
+    }
     return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE upper(WORD) LIKE ?1 ORDER BY WORD COLLATE TOLVANE",
                  {pattern(text)});
 }
 
 std::vector<TermRow> Floors::nameAndText(const QString &text)
 {
+    if (m_accelerated) {
+        return terms("SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2"
+                     " UNION ALL SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED WHERE RANK IN"
+                     " (SELECT s.RANK FROM WINDEX a JOIN WORDS_SORTED s ON s.ID = a.ID"
+                     " WHERE a.WORD >= ?1 AND a.WORD < ?2) ORDER BY RANK",
+                     range(text));
+    }
     return terms("SELECT * FROM (SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE upper(WORD) LIKE ?1"
                  " UNION ALL SELECT * FROM (SELECT DISTINCT b.ID, b.WORD, b.K, b.RG, b.VIS"
                  " FROM WINDEX a JOIN WORDS b ON a.ID = b.ID WHERE a.WORD LIKE ?1))"
@@ -176,11 +212,17 @@ std::vector<TermRow> Floors::nameAndText(const QString &text)
 
 std::vector<TermRow> Floors::allTerms()
 {
+    if (m_accelerated) {
+        return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED ORDER BY RANK", {});
+    }
     return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS ORDER BY WORD COLLATE TOLVANE", {});
 }
 
 std::vector<TermRow> Floors::eponyms()
 {
+    if (m_accelerated) {
+        return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED WHERE VIS <> 0 ORDER BY RANK", {});
+    }
     return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE VIS <> 0 ORDER BY WORD COLLATE TOLVANE", {});
 }
 
@@ -211,14 +253,17 @@ std::vector<std::string> Floors::article(const Scenario &scenario)
 
 std::string Floors::thesaurusDescription(int row)
 {
-    Statement statement(m_db, "SELECT DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE LIMIT 1 OFFSET ?1");
+    Statement statement(m_db, m_accelerated
+                                  ? "SELECT DESCRIPTION FROM DICTION_SORTED WHERE RANK = ?1 + 1"
+                                  : "SELECT DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE LIMIT 1 OFFSET ?1");
     statement.bind(1, qint64(row));
     return statement.step() ? statement.text(0) : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> Floors::thesaurus()
 {
-    Statement statement(m_db, "SELECT WORD, DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE");
+    Statement statement(m_db, m_accelerated ? "SELECT WORD, DESCRIPTION FROM DICTION_SORTED ORDER BY RANK"
+                                            : "SELECT WORD, DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE");
     std::vector<std::pair<std::string, std::string>> rows;
     while (statement.step()) {
         rows.emplace_back(statement.text(0), statement.text(1));

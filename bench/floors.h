@@ -39,11 +39,13 @@ struct Scenario {
 // their final order, with the fastest plain SQL that the file allows.
 class Floors {
 public:
-    explicit Floors(const QString &databasePath);
+    // Without the map, the pages read stay out of the process's resident memory.
+    explicit Floors(const QString &databasePath, bool mapped = true);
     ~Floors();
     Floors(const Floors &) = delete;
     Floors &operator=(const Floors &) = delete;
 
+    // Reads every term and article size: best done on a connection without the map.
     Scenario chooseScenario();
 
     std::vector<TermRow> letter(const QString &letter);

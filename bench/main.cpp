@@ -3,11 +3,13 @@
 // Makes (or takes from the cache folder) a synthetic reference database for each scale, then runs
 // every user action on the real windows in a child process whose working directory is that
 // database's base directory, prints one table and writes the same figures as JSON.
+#include "accelerators.h"
 #include "driver.h"
 #include "error.h"
 #include "generator.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,8 +52,11 @@ void say(const QString &text)
 // The base directory of a scale: DATABASE/reference.sqlite, made once and kept.
 QString prepareScale(const Options &options, int terms)
 {
-    const QString folder =
-        QDir(options.cache).absoluteFilePath(QStringLiteral("terms-%1-g%2").arg(terms).arg(kGeneratorVersion));
+    // The writer's accelerators are part of the file: a new version of them makes a new file.
+    const QString format =
+        QString::fromLatin1(QCryptographicHash::hash(acceleratorVersion().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString folder = QDir(options.cache).absoluteFilePath(
+        QStringLiteral("terms-%1-g%2-%3").arg(terms).arg(kGeneratorVersion).arg(format));
     const QString database = folder + QStringLiteral("/DATABASE/reference.sqlite");
     if (!QFileInfo::exists(database)) {
         say(QStringLiteral("generating %1 terms in %2").arg(terms).arg(folder));
