@@ -69,10 +69,10 @@ void Query::close()
 {
     m_open = false;
     m_columns.clear();
-    std::vector<Cell>().swap(m_cells);
-    std::vector<QString>().swap(m_texts);
-    std::vector<QByteArray>().swap(m_blobs);
-    std::vector<qint64>().swap(m_ranks);
+    // The values go; the buffers stay for the next result, which then needs no fresh memory.
+    m_cells.clear();
+    m_bytes.clear();
+    m_ranks.clear();
     m_rowCount = 0;
     m_current = -1;
 }
@@ -105,10 +105,9 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
         names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
     }
 
-    std::vector<Cell> cells;
-    std::vector<QString> texts;
-    std::vector<QByteArray> blobs;
-    std::vector<qint64> ranks;
+    std::vector<Cell> cells = std::exchange(m_cells, {});
+    std::vector<QByteArray> bytes = std::exchange(m_bytes, {});
+    std::vector<qint64> ranks = std::exchange(m_ranks, {});
     int rows = 0;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -132,15 +131,15 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
             case SQLITE_TEXT: {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 value.kind = Cell::Kind::Text;
-                value.index = qsizetype(texts.size());
-                texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
+                value.index = qsizetype(bytes.size());
+                bytes.emplace_back(text, sqlite3_column_bytes(stmt, c));
                 break;
             }
             case SQLITE_BLOB: {
                 const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, c));
                 value.kind = Cell::Kind::Blob;
-                value.index = qsizetype(blobs.size());
-                blobs.emplace_back(data, sqlite3_column_bytes(stmt, c));
+                value.index = qsizetype(bytes.size());
+                bytes.emplace_back(data, sqlite3_column_bytes(stmt, c));
                 break;
             }
             default:
@@ -154,8 +153,7 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
     }
     m_columns = std::move(names);
     m_cells = std::move(cells);
-    m_texts = std::move(texts);
-    m_blobs = std::move(blobs);
+    m_bytes = std::move(bytes);
     m_ranks = std::move(ranks);
     m_rowCount = rows;
     m_current = rows > 0 ? 0 : -1;
@@ -234,17 +232,26 @@ QString Query::text(int row, int column) const
     const Cell &value = cell(row, column);
     switch (value.kind) {
     case Cell::Kind::Text:
-        return m_texts[size_t(value.index)];
+    case Cell::Kind::Blob:
+        return QString::fromUtf8(m_bytes[size_t(value.index)]);
     case Cell::Kind::Integer:
         return QString::number(value.integer);
     case Cell::Kind::Real:
         return QString::number(value.real, 'g', 15);
-    case Cell::Kind::Blob:
-        return QString::fromUtf8(m_blobs[size_t(value.index)]);
     case Cell::Kind::Null:
         break;
     }
     return {};
+}
+
+QByteArray Query::utf8(int row, int column) const
+{
+    checkColumn(column);
+    const Cell &value = cell(row, column);
+    if (value.kind == Cell::Kind::Text || value.kind == Cell::Kind::Blob) {
+        return m_bytes[size_t(value.index)];
+    }
+    return text(row, column).toUtf8();
 }
 
 qint32 Query::integer(int row, int column) const
@@ -266,7 +273,7 @@ qint32 Query::integer(int row, int column) const
         break;
     }
     case Cell::Kind::Text:
-        number = m_texts[size_t(value.index)].trimmed().toLongLong(&ok);
+        number = QString::fromUtf8(m_bytes[size_t(value.index)]).trimmed().toLongLong(&ok);
         break;
     case Cell::Kind::Blob:
         ok = false;

@@ -66,19 +66,23 @@ public:
 
     // Reads of any row (from 0) by column position, for fills that walk the whole result.
     QString text(int row, int column) const;
+    // The same as UTF-8, as the database holds a text: for a reader that decodes only what it
+    // shows.
+    QByteArray utf8(int row, int column) const;
     qint32 integer(int row, int column) const;
     bool boolean(int row, int column) const;
 
 private:
-    // One value of the result. Texts and blobs stand in lists of their own, so that a cell is a
-    // few plain bytes however many rows the result has.
+    // One value of the result. The bytes of texts and blobs stand in a list of their own, so that
+    // a cell is a few plain bytes however many rows the result has; a text is decoded only when
+    // it is read as text.
     struct Cell {
         enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
         Kind kind = Kind::Null;
         union {
             qint64 integer = 0;
             double real;
-            qsizetype index; // into m_texts or m_blobs
+            qsizetype index; // into m_bytes
         };
     };
 
@@ -90,8 +94,7 @@ private:
     bool m_open = false;
     QStringList m_columns;
     std::vector<Cell> m_cells; // row-major
-    std::vector<QString> m_texts;
-    std::vector<QByteArray> m_blobs;
+    std::vector<QByteArray> m_bytes;
     std::vector<qint64> m_ranks;
     int m_rowCount = 0;
     int m_current = -1;
