@@ -514,7 +514,7 @@ void TForm1::fill(int eponymImage, int otherImage)
             const int rgColumn = Query1.fieldIndex(u"RG");
             for (int i = 0; i < count; ++i) {
                 TermRow row;
-                row.caption = Query1.text(i, captionColumn);
+                row.caption = Query1.utf8(i, captionColumn);
                 row.image = Query1.boolean(i, visColumn) ? eponymImage : otherImage;
                 row.ref = {Query1.integer(i, idColumn), Query1.integer(i, kColumn), Query1.integer(i, rgColumn)};
                 row.rank = Query1.rank(i);
@@ -548,7 +548,7 @@ void TForm1::ListView1Change()
         const int row = selectedRow();
         UpdateButtons(row >= 0);
         StatusPanels[0]->setText(QStringLiteral("%1 из %2").arg(row + 1).arg(m_model->rowCount()));
-        StatusPanels[1]->setText(row >= 0 ? m_model->at(row).caption : QString());
+        StatusPanels[1]->setText(row >= 0 ? m_model->caption(row) : QString());
     });
 }
 
@@ -564,6 +564,6 @@ void TForm1::ListView1Deletion(int first, int last)
         UpdateButtons(row >= 0);
         const int remaining = m_model->rowCount() - (last - first + 1);
         StatusPanels[0]->setText(QStringLiteral("%1 из %2").arg(row + 1).arg(remaining));
-        StatusPanels[1]->setText(row >= 0 ? m_model->at(first).caption : QString());
+        StatusPanels[1]->setText(row >= 0 ? m_model->caption(first) : QString());
     });
 }

@@ -8,13 +8,8 @@
 
 namespace {
 
-bool captionLess(const TermRow &a, const TermRow &b)
-{
-    return tolvane::wordLess(a.caption, b.caption);
-}
-
-// Word order by the ranks that the accelerators store: the order of captionLess, with equal
-// captions (a run of neighbouring ranks) taken as equal, as captionLess takes them.
+// Word order by the ranks that the accelerators store: the order of the captions, with equal
+// captions (a run of neighbouring ranks) taken as equal, as the word collation takes them.
 bool rankLess(const TermRow &a, const TermRow &b)
 {
     return a.rank < b.rank && a.caption != b.caption;
@@ -23,6 +18,16 @@ bool rankLess(const TermRow &a, const TermRow &b)
 bool ranked(const std::vector<TermRow> &rows)
 {
     return std::all_of(rows.begin(), rows.end(), [](const TermRow &row) { return row.rank > 0; });
+}
+
+std::vector<QString> decodedCaptions(const std::vector<TermRow> &rows)
+{
+    std::vector<QString> captions;
+    captions.reserve(rows.size());
+    for (const TermRow &row : rows) {
+        captions.push_back(QString::fromUtf8(row.caption));
+    }
+    return captions;
 }
 
 // Puts the rows in caption order, keeping the order of equal captions. The queries deliver their
@@ -36,13 +41,14 @@ void sortByCaption(std::vector<TermRow> &rows)
         std::is_sorted(rows.begin(), rows.end(), [](const TermRow &a, const TermRow &b) { return a.rank < b.rank; })) {
         return;
     }
-    if (std::is_sorted(rows.begin(), rows.end(), captionLess)) {
+    const std::vector<QString> captions = decodedCaptions(rows);
+    if (std::is_sorted(captions.begin(), captions.end(), tolvane::wordLess)) {
         return;
     }
     std::vector<QByteArray> keys;
     keys.reserve(rows.size());
-    for (const TermRow &row : rows) {
-        keys.push_back(tolvane::wordSortKey(row.caption));
+    for (const QString &caption : captions) {
+        keys.push_back(tolvane::wordSortKey(caption));
     }
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
@@ -53,6 +59,34 @@ void sortByCaption(std::vector<TermRow> &rows)
         sorted.push_back(std::move(rows[i]));
     }
     rows = std::move(sorted);
+}
+
+// Merges two lists in caption order; of equal captions, the rows of the first come first.
+std::vector<TermRow> merged(std::vector<TermRow> first, std::vector<TermRow> second)
+{
+    std::vector<TermRow> result;
+    result.reserve(first.size() + second.size());
+    // Ranks, where both sides have them, spare collating the captions.
+    if (ranked(first) && ranked(second)) {
+        std::merge(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()),
+                   std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()),
+                   std::back_inserter(result), rankLess);
+        return result;
+    }
+    const std::vector<QString> a = decodedCaptions(first);
+    const std::vector<QString> b = decodedCaptions(second);
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (tolvane::wordLess(b[j], a[i])) {
+            result.push_back(std::move(second[j++]));
+        } else {
+            result.push_back(std::move(first[i++]));
+        }
+    }
+    std::move(first.begin() + qsizetype(i), first.end(), std::back_inserter(result));
+    std::move(second.begin() + qsizetype(j), second.end(), std::back_inserter(result));
+    return result;
 }
 
 } // namespace
@@ -78,7 +112,7 @@ QVariant TermListModel::data(const QModelIndex &index, int role) const
     const TermRow &row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return row.caption;
+        return QString::fromUtf8(row.caption);
     case Qt::DecorationRole:
         return m_images.at(size_t(row.image));
     case ImageIndexRole:
@@ -86,6 +120,11 @@ QVariant TermListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QString TermListModel::caption(int row) const
+{
+    return QString::fromUtf8(at(row).caption);
 }
 
 Qt::ItemFlags TermListModel::flags(const QModelIndex &index) const
@@ -113,17 +152,6 @@ void TermListModel::addRows(std::vector<TermRow> rows)
     }
     sortByCaption(rows);
     beginResetModel();
-    if (m_rows.empty()) {
-        m_rows = std::move(rows);
-    } else {
-        std::vector<TermRow> merged;
-        merged.reserve(m_rows.size() + rows.size());
-        // Ranks, where both sides have them, spare collating the captions.
-        const bool byRank = ranked(m_rows) && ranked(rows);
-        std::merge(std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()),
-                   std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
-                   std::back_inserter(merged), byRank ? rankLess : captionLess);
-        m_rows = std::move(merged);
-    }
+    m_rows = m_rows.empty() ? std::move(rows) : merged(std::move(m_rows), std::move(rows));
     endResetModel();
 }

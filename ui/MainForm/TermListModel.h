@@ -17,7 +17,8 @@ struct TermRef {
 // One row of the term list: caption, image index (see TermListModel::Image) and the row's own
 // TermRef, which lives and dies with the row.
 struct TermRow {
-    QString caption;
+    // UTF-8, as the database holds it: only the rows on the screen are ever decoded.
+    QByteArray caption;
     int image = 0;
     TermRef ref;
     // The term's place in word order when the query read it through the database's accelerators
@@ -43,6 +44,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     const TermRow &at(int row) const { return m_rows.at(size_t(row)); }
+    QString caption(int row) const;
 
     // Removes every row, in one removal.
     void clear();

@@ -17,12 +17,12 @@ TDicForm *DicForm = nullptr;
 
 // The word list: row i shows position 0 of the thesaurus result's row i + 1. The result is
 // ordered by the word collation, the one order of every word list, so the list keeps the
-// result's order and never sorts again.
+// result's order and never sorts again. The words stay UTF-8 until a row is shown.
 class ThesaurusModel : public QAbstractListModel {
 public:
     explicit ThesaurusModel(QObject *parent) : QAbstractListModel(parent) {}
 
-    void reset(QStringList words)
+    void reset(QByteArrayList words)
     {
         beginResetModel();
         m_words = std::move(words);
@@ -40,11 +40,11 @@ public:
             role != Qt::DisplayRole) {
             return {};
         }
-        return m_words.at(index.row());
+        return QString::fromUtf8(m_words.at(index.row()));
     }
 
 private:
-    QStringList m_words;
+    QByteArrayList m_words;
 };
 
 namespace {
@@ -159,10 +159,10 @@ void TDicForm::FillList()
 {
     Query1.first();
     const int n = Query1.recordCount();
-    QStringList words;
+    QByteArrayList words;
     words.reserve(n);
     for (int row = 0; row < n; ++row) {
-        words.append(Query1.fieldByPosition(0));
+        words.append(Query1.utf8(row, 0));
         Query1.next();
     }
     m_model->reset(std::move(words));
