@@ -11,12 +11,19 @@ PictureBox::PictureBox(const QString &svgResource, Fit fit, QWidget *parent)
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // QSvgRenderer maps the picture's view box onto the target rectangle without keeping its
-    // aspect ratio, which is what stretching asks for.
-    const QRectF target = m_fit == Fit::Stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), pictureSize());
-    m_renderer.render(&painter, target);
+    const QSize size = m_fit == Fit::Stretch ? this->size() : pictureSize();
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawn.isNull() || m_drawn.deviceIndependentSize() != QSizeF(size) || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = QPixmap(size * ratio);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter picture(&m_drawn);
+        picture.setRenderHint(QPainter::Antialiasing);
+        // QSvgRenderer maps the picture's view box onto the target rectangle without keeping its
+        // aspect ratio, which is what stretching asks for.
+        m_renderer.render(&picture, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    QPainter(this).drawPixmap(0, 0, m_drawn);
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QSvgRenderer>
 #include <QWidget>
 
@@ -26,6 +27,9 @@ protected:
 private:
     QSvgRenderer m_renderer;
     Fit m_fit;
+    // The picture as last drawn: a window that is repainted (disabled under a modal window,
+    // uncovered) draws it again without rendering the SVG anew.
+    QPixmap m_drawn;
 };
 
 } // namespace tolvane
