@@ -107,8 +107,11 @@ QJsonObject samplesJson(const Samples &samples)
     for (const double ms : samples.ms) {
         runs.append(ms);
     }
-    return {{"median", samples.median()}, {"min", samples.min()},           {"max", samples.max()},
-            {"runs", runs},                {"cpuMedian", samples.cpuMedian()}};
+    return {{"median", samples.median()},
+            {"min", samples.min()},
+            {"max", samples.max()},
+            {"runs", runs},
+            {"cpuMedian", samples.cpuMedian()}};
 }
 
 double peakResidentMegabytes()
@@ -123,6 +126,16 @@ double peakResidentMegabytes()
         }
     }
     return 0;
+}
+
+// Starts the peak resident memory again from the present resident memory (Linux 4.0 and later;
+// elsewhere the peak stays that of the whole run).
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 QStringList listCaptions(QAbstractItemView *list)
@@ -145,7 +158,9 @@ QString compareRows(QAbstractItemView *list, const std::vector<TermRow> &rows)
     for (qsizetype i = 0; i < captions.size(); ++i) {
         const QString expected = QString::fromUtf8(rows[size_t(i)].word);
         if (captions.at(i) != expected) {
-            return QStringLiteral("row %1 differs: list \"%2\", floor \"%3\"").arg(i).arg(captions.at(i), expected);
+            return QStringLiteral("row %1 differs: list \"%2\", floor \"%3\"")
+                .arg(i)
+                .arg(captions.at(i), expected);
         }
     }
     return QStringLiteral("ok");
@@ -159,7 +174,8 @@ void progress(const QString &text)
 
 class Run {
 public:
-    Run(int runs, Floors &floors, const Scenario &scenario) : m_runs(runs), m_floors(floors), m_scenario(scenario)
+    Run(int runs, const QString &databasePath, Floors &floors, const Scenario &scenario)
+        : m_runs(runs), m_databasePath(databasePath), m_floors(floors), m_scenario(scenario)
     {
     }
 
@@ -169,61 +185,73 @@ public:
     void startUpAction()
     {
         progress(QStringLiteral("start-up"));
-        Samples ui = timeRuns(
-            m_runs, [] { shutDown(); },
-            [] {
-                startUp();
-                PaintProbe probe(Form1);
-                Form1->show();
-                probe.wait();
-            });
         QWidget *bare = nullptr;
-        Samples floor = timeRuns(
-            m_runs,
-            [&] {
-                delete bare;
-                bare = nullptr;
-            },
-            [&] {
-                bare = new QWidget;
-                bare->resize(707, 528);
-                PaintProbe probe(bare);
-                bare->show();
-                probe.wait();
-                m_floors.thesaurus();
-            });
+        const std::vector<Samples> samples = timeRuns(m_runs, {{[] { shutDown(); },
+                                                                [] {
+                                                                    return timed([] {
+                                                                        startUp();
+                                                                        PaintProbe probe(Form1);
+                                                                        Form1->show();
+                                                                        probe.wait();
+                                                                    });
+                                                                }},
+                                                               {[&] {
+                                                                    delete bare;
+                                                                    bare = nullptr;
+                                                                },
+                                                                [&] {
+                                                                    return timed([&] {
+                                                                        bare = new QWidget;
+                                                                        bare->resize(707, 528);
+                                                                        PaintProbe probe(bare);
+                                                                        bare->show();
+                                                                        probe.wait();
+                                                                        // The program opens the database at
+                                                                        // start-up, and so does the floor.
+                                                                        Floors(m_databasePath).thesaurus();
+                                                                    });
+                                                                }}});
         delete bare;
         const QString check = DicForm && DicForm->ListView1->model()->rowCount() == m_scenario.thesaurusWords
                                   ? QStringLiteral("ok")
                                   : QStringLiteral("thesaurus not loaded");
         add(QStringLiteral("startup"), QStringLiteral("start-up: main window shown, thesaurus loaded"),
-            m_scenario.thesaurusWords, ui, floor, {}, check);
+            m_scenario.thesaurusWords, samples[0], samples[1], {}, check);
     }
 
     // A main-window command that refills the term list, from the click to the list painted.
     void listAction(const QString &key, const QString &title, QAbstractButton *button,
-                    const std::function<void()> &setUp, const std::function<std::vector<TermRow>()> &floorRows)
+                    const std::function<void()> &setUp,
+                    const std::function<std::vector<TermRow>()> &floorRows)
     {
         progress(title);
         auto *list = control<QAbstractItemView>(Form1, "ListView1");
         if (!button || !list) {
-            add(key, title, 0, {}, {}, {}, QStringLiteral("unavailable: the main window lacks the button or list"));
+            add(key, title, 0, {}, {}, {},
+                QStringLiteral("unavailable: the main window lacks the button or list"));
             return;
         }
         setUp();
         PaintProbe probe(list->viewport());
-        Samples ui = timeRuns(
-            m_runs, [&] { probe.arm(); },
-            [&] {
-                QTest::mouseClick(button, Qt::LeftButton);
-                probe.wait();
-            });
         if (key == QLatin1String("all")) {
+            // The program's own peak: the benchmark's floors have not run yet, and what start-up
+            // left behind is freed, so the peak is started again from what the process holds now.
+            resetPeakResident();
+            QTest::mouseClick(button, Qt::LeftButton);
+            probe.wait();
             peakAfterAllTerms = peakResidentMegabytes();
         }
         std::vector<TermRow> rows;
-        Samples floor = timeRuns(m_runs, [] {}, [&] { rows = floorRows(); });
-        add(key, title, int(rows.size()), ui, floor, {}, compareRows(list, rows));
+        const std::vector<Samples> samples =
+            timeRuns(m_runs, {{[&] { probe.arm(); },
+                               [&] {
+                                   return timed([&] {
+                                       QTest::mouseClick(button, Qt::LeftButton);
+                                       probe.wait();
+                                   });
+                               }},
+                              {{}, [&] { return timed([&] { rows = floorRows(); }); }}});
+        add(key, title, int(rows.size()), samples[0], samples[1], {}, compareRows(list, rows));
     }
 
     void setFindState(const QString &text, bool eponymsOnly, bool articleText)
@@ -244,7 +272,8 @@ public:
     static QAbstractButton *letterButton(const QString &letter)
     {
         for (int n = 1; n <= 56; ++n) {
-            auto *button = control<QAbstractButton>(Form1, qPrintable(QStringLiteral("SpeedButton%1").arg(n)));
+            auto *button =
+                control<QAbstractButton>(Form1, qPrintable(QStringLiteral("SpeedButton%1").arg(n)));
             if (button && button->text() == letter) {
                 return button;
             }
@@ -260,7 +289,8 @@ public:
         auto *button = control<QAbstractButton>(Form1, "SpeedButton63");
         auto *find = control<QAbstractButton>(Form1, "SpeedButton57");
         if (!list || !button || !find) {
-            add(QStringLiteral("article"), title, 0, {}, {}, {}, QStringLiteral("unavailable: no main window"));
+            add(QStringLiteral("article"), title, 0, {}, {}, {},
+                QStringLiteral("unavailable: no main window"));
             return;
         }
         // The term is found by its full name, so that the list holds it, and selected.
@@ -273,69 +303,65 @@ public:
             add(QStringLiteral("article"), title, 0, {}, {}, {}, QStringLiteral("the term was not found"));
             return;
         }
-        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->selectionModel()->setCurrentIndex(
+            list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
         QElapsedTimer timer;
-        double shown = 0;
+        Timing shown;
         double cpuStart = 0;
-        double cpuShown = 0;
         PaintProbe probe(Form2->KRichEdit->viewport());
         probe.onPainted = [&] {
-            shown = double(timer.nsecsElapsed()) / 1e6;
-            cpuShown = threadMilliseconds() - cpuStart;
+            shown = {double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - cpuStart};
             QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
         };
         // Should the article never be painted, the window is closed all the same.
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, Form2, [] { Form2->reject(); });
-        Samples ui;
         bool painted = true;
-        for (int run = 0; run <= m_runs; ++run) {
-            probe.arm();
-            watchdog.start(60000);
-            cpuStart = threadMilliseconds();
-            timer.start();
-            QTest::mouseClick(button, Qt::LeftButton);
-            painted = painted && probe.painted();
-            if (run > 0) {
-                ui.ms.push_back(shown);
-                ui.cpu.push_back(cpuShown);
-            }
-        }
-        const QString document = Form2->KRichEdit->toPlainText();
-        QString check = painted ? QStringLiteral("ok") : QStringLiteral("the article was not painted");
-        if (!document.contains(m_scenario.articleWord)) {
-            check = QStringLiteral("the article lacks its title");
-        }
 
+        // The floor, and the same text in a bare dialog with a bare text view, shown and painted.
         std::vector<std::string> texts;
-        Samples floor = timeRuns(m_runs, [] {}, [&] { texts = m_floors.article(m_scenario); });
-        // The same text in a bare dialog with a bare text view, shown and painted.
         QDialog dialog;
         dialog.resize(592, 416);
         auto *view = new QTextEdit(&dialog);
         auto *layout = new QVBoxLayout(&dialog);
         layout->addWidget(view);
         PaintProbe bareProbe(view->viewport());
-        Samples qtFloor = timeRuns(
-            m_runs,
-            [&] {
-                dialog.hide();
-                bareProbe.arm();
-            },
-            [&] {
-                texts = m_floors.article(m_scenario);
-                QString text;
-                for (const std::string &part : texts) {
-                    text += QString::fromUtf8(part) + QLatin1Char('\n');
-                }
-                view->setPlainText(text);
-                dialog.show();
-                bareProbe.wait();
-            });
-        add(QStringLiteral("article"), title, int(texts.size()), ui, floor, qtFloor, check);
+
+        const std::vector<Samples> samples =
+            timeRuns(m_runs, {{[&] { probe.arm(); },
+                               [&] {
+                                   watchdog.start(60000);
+                                   cpuStart = threadMilliseconds();
+                                   timer.start();
+                                   QTest::mouseClick(button, Qt::LeftButton);
+                                   painted = painted && probe.painted();
+                                   return shown;
+                               }},
+                              {{}, [&] { return timed([&] { texts = m_floors.article(m_scenario); }); }},
+                              {[&] {
+                                   dialog.hide();
+                                   bareProbe.arm();
+                               },
+                               [&] {
+                                   return timed([&] {
+                                       texts = m_floors.article(m_scenario);
+                                       QString text;
+                                       for (const std::string &part : texts) {
+                                           text += QString::fromUtf8(part) + QLatin1Char('\n');
+                                       }
+                                       view->setPlainText(text);
+                                       dialog.show();
+                                       bareProbe.wait();
+                                   });
+                               }}});
+        const QString document = Form2->KRichEdit->toPlainText();
+        QString check = painted ? QStringLiteral("ok") : QStringLiteral("the article was not painted");
+        if (!document.contains(m_scenario.articleWord)) {
+            check = QStringLiteral("the article lacks its title");
+        }
+        add(QStringLiteral("article"), title, int(texts.size()), samples[0], samples[1], samples[2], check);
     }
 
     void thesaurusAction()
@@ -344,45 +370,44 @@ public:
         progress(title);
         DicForm->Show();
         QAbstractItemView *list = DicForm->ListView1;
-        QWidget *memo = DicForm->Memo1->viewport();
-        PaintProbe probe(memo);
-        int turn = 0;
-        QPoint point;
-        Samples ui = timeRuns(
-            m_runs,
-            [&] {
-                const QModelIndex index = list->model()->index(m_scenario.thesaurusRows[turn++ % 2], 0);
-                list->scrollTo(index);
-                QCoreApplication::processEvents();
-                point = list->visualRect(index).center();
-                probe.arm();
-            },
-            [&] {
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
-                probe.wait();
-            });
-        const int last = m_scenario.thesaurusRows[(turn - 1) % 2];
-        const QString shown = DicForm->Memo1->toPlainText();
-        const QString stored = QString::fromUtf8(m_floors.thesaurusDescription(last)).trimmed();
-        const QString check = !shown.isEmpty() && shown.compare(stored, Qt::CaseInsensitive) == 0
-                                  ? QStringLiteral("ok")
-                                  : QStringLiteral("the pane shows another description");
-
-        Samples floor = timeRuns(m_runs, [] {}, [&] { m_floors.thesaurusDescription(m_scenario.thesaurusRows[0]); });
+        PaintProbe probe(DicForm->Memo1->viewport());
         QWidget window;
         auto *bare = new QPlainTextEdit(&window);
         bare->resize(249, 225);
         window.show();
         PaintProbe bareProbe(bare->viewport());
-        turn = 0;
-        Samples qtFloor = timeRuns(
-            m_runs, [&] { bareProbe.arm(); },
-            [&] {
-                bare->setPlainText(
-                    QString::fromUtf8(m_floors.thesaurusDescription(m_scenario.thesaurusRows[turn++ % 2])));
-                bareProbe.wait();
-            });
-        add(QStringLiteral("thesaurus"), title, 1, ui, floor, qtFloor, check);
+        int turn = 0;
+        QPoint point;
+        const auto nextRow = [&] { return m_scenario.thesaurusRows[turn % 2]; };
+        const std::vector<Samples> samples = timeRuns(
+            m_runs, {{[&] {
+                          ++turn;
+                          const QModelIndex index = list->model()->index(nextRow(), 0);
+                          list->scrollTo(index);
+                          QCoreApplication::processEvents();
+                          point = list->visualRect(index).center();
+                          probe.arm();
+                      },
+                      [&] {
+                          return timed([&] {
+                              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+                              probe.wait();
+                          });
+                      }},
+                     {{}, [&] { return timed([&] { m_floors.thesaurusDescription(nextRow()); }); }},
+                     {[&] { bareProbe.arm(); },
+                      [&] {
+                          return timed([&] {
+                              bare->setPlainText(QString::fromUtf8(m_floors.thesaurusDescription(nextRow())));
+                              bareProbe.wait();
+                          });
+                      }}});
+        const QString shown = DicForm->Memo1->toPlainText();
+        const QString stored = QString::fromUtf8(m_floors.thesaurusDescription(nextRow())).trimmed();
+        const QString check = !shown.isEmpty() && shown.compare(stored, Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("ok")
+                                  : QStringLiteral("the pane shows another description");
+        add(QStringLiteral("thesaurus"), title, 1, samples[0], samples[1], samples[2], check);
     }
 
 private:
@@ -407,6 +432,7 @@ private:
     }
 
     int m_runs;
+    QString m_databasePath;
     Floors &m_floors;
     const Scenario &m_scenario;
     MessageBoxAnswerer m_boxes;
@@ -420,24 +446,32 @@ QJsonObject measureScale(int runs)
     const Scenario scenario = Floors(databasePath, false).chooseScenario();
     Floors floors(databasePath);
 
-    Run run(runs, floors, scenario);
+    Run run(runs, databasePath, floors, scenario);
     run.startUpAction();
     // "Все термины" first, so that the peak memory is that of the largest list and what led to it.
-    run.listAction(QStringLiteral("all"), QStringLiteral("\"Все термины\""), Run::button("SpeedButton58"), [&] {},
-                   [&] { return floors.allTerms(); });
+    run.listAction(
+        QStringLiteral("all"), QStringLiteral("\"Все термины\""), Run::button("SpeedButton58"), [&] {},
+        [&] { return floors.allTerms(); });
+    if (qEnvironmentVariableIsSet("BENCH_ONLY_ALL")) {
+        shutDown();
+        return {};
+    }
     run.listAction(
         QStringLiteral("letter"), QStringLiteral("letter browse \"%1\"").arg(scenario.letter),
         Run::letterButton(scenario.letter), [&] { run.setFindState({}, false, false); },
         [&] { return floors.letter(scenario.letter); });
     run.listAction(
-        QStringLiteral("find"), QStringLiteral("find \"%1\" by name").arg(scenario.prefix), Run::button("SpeedButton57"),
-        [&] { run.setFindState(scenario.prefix, false, false); }, [&] { return floors.name(scenario.prefix); });
+        QStringLiteral("find"), QStringLiteral("find \"%1\" by name").arg(scenario.prefix),
+        Run::button("SpeedButton57"), [&] { run.setFindState(scenario.prefix, false, false); },
+        [&] { return floors.name(scenario.prefix); });
     run.listAction(
-        QStringLiteral("findText"), QStringLiteral("find \"%1\" by name and article text").arg(scenario.prefix),
+        QStringLiteral("findText"),
+        QStringLiteral("find \"%1\" by name and article text").arg(scenario.prefix),
         Run::button("SpeedButton57"), [&] { run.setFindState(scenario.prefix, false, true); },
         [&] { return floors.nameAndText(scenario.prefix); });
-    run.listAction(QStringLiteral("eponyms"), QStringLiteral("\"Все эпонимы\""), Run::button("SpeedButton59"), [&] {},
-                   [&] { return floors.eponyms(); });
+    run.listAction(
+        QStringLiteral("eponyms"), QStringLiteral("\"Все эпонимы\""), Run::button("SpeedButton59"), [&] {},
+        [&] { return floors.eponyms(); });
     run.articleAction();
     run.thesaurusAction();
     shutDown();

@@ -134,7 +134,8 @@ Scenario Floors::chooseScenario()
     }
     QString prefix;
     for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it) {
-        if (it.value() > prefixes.value(prefix) || (it.value() == prefixes.value(prefix) && it.key() < prefix)) {
+        if (it.value() > prefixes.value(prefix) ||
+            (it.value() == prefixes.value(prefix) && it.key() < prefix)) {
             prefix = it.key();
         }
     }
@@ -186,22 +187,25 @@ std::vector<TermRow> Floors::letter(const QString &letter)
 std::vector<TermRow> Floors::name(const QString &text)
 {
     if (m_accelerated) {
-        return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2"
-                     " ORDER BY RANK",
-                     range(text));
+        return terms(
+            "SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2"
+            " ORDER BY RANK",
+            range(text));
     }
-    return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE upper(WORD) LIKE ?1 ORDER BY WORD COLLATE TOLVANE",
-                 {pattern(text)});
+    return terms(
+        "SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE upper(WORD) LIKE ?1 ORDER BY WORD COLLATE TOLVANE",
+        {pattern(text)});
 }
 
 std::vector<TermRow> Floors::nameAndText(const QString &text)
 {
     if (m_accelerated) {
-        return terms("SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2"
-                     " UNION ALL SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED WHERE RANK IN"
-                     " (SELECT s.RANK FROM WINDEX a JOIN WORDS_SORTED s ON s.ID = a.ID"
-                     " WHERE a.WORD >= ?1 AND a.WORD < ?2) ORDER BY RANK",
-                     range(text));
+        return terms(
+            "SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2"
+            " UNION ALL SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED WHERE RANK IN"
+            " (SELECT s.RANK FROM WINDEX a JOIN WORDS_SORTED s ON s.ID = a.ID"
+            " WHERE a.WORD >= ?1 AND a.WORD < ?2) ORDER BY RANK",
+            range(text));
     }
     return terms("SELECT * FROM (SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE upper(WORD) LIKE ?1"
                  " UNION ALL SELECT * FROM (SELECT DISTINCT b.ID, b.WORD, b.K, b.RG, b.VIS"
@@ -229,7 +233,8 @@ std::vector<TermRow> Floors::eponyms()
 std::vector<std::string> Floors::article(const Scenario &scenario)
 {
     std::vector<std::string> texts;
-    Statement synonyms(m_db, "SELECT WORD FROM WORDS WHERE K = ?1 AND RG = ?2 AND ID <> ?3 ORDER BY WORD COLLATE TOLVANE");
+    Statement synonyms(
+        m_db, "SELECT WORD FROM WORDS WHERE K = ?1 AND RG = ?2 AND ID <> ?3 ORDER BY WORD COLLATE TOLVANE");
     synonyms.bind(1, scenario.articleK);
     synonyms.bind(2, scenario.articleRG);
     synonyms.bind(3, scenario.articleId);
@@ -253,17 +258,19 @@ std::vector<std::string> Floors::article(const Scenario &scenario)
 
 std::string Floors::thesaurusDescription(int row)
 {
-    Statement statement(m_db, m_accelerated
-                                  ? "SELECT DESCRIPTION FROM DICTION_SORTED WHERE RANK = ?1 + 1"
-                                  : "SELECT DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE LIMIT 1 OFFSET ?1");
+    Statement statement(
+        m_db, m_accelerated
+                  ? "SELECT DESCRIPTION FROM DICTION_SORTED WHERE RANK = ?1 + 1"
+                  : "SELECT DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE LIMIT 1 OFFSET ?1");
     statement.bind(1, qint64(row));
     return statement.step() ? statement.text(0) : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> Floors::thesaurus()
 {
-    Statement statement(m_db, m_accelerated ? "SELECT WORD, DESCRIPTION FROM DICTION_SORTED ORDER BY RANK"
-                                            : "SELECT WORD, DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE");
+    Statement statement(m_db, m_accelerated
+                                  ? "SELECT WORD, DESCRIPTION FROM DICTION_SORTED ORDER BY RANK"
+                                  : "SELECT WORD, DESCRIPTION FROM DICTION ORDER BY WORD COLLATE TOLVANE");
     std::vector<std::pair<std::string, std::string>> rows;
     while (statement.step()) {
         rows.emplace_back(statement.text(0), statement.text(1));

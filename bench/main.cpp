@@ -53,10 +53,12 @@ void say(const QString &text)
 QString prepareScale(const Options &options, int terms)
 {
     // The writer's accelerators are part of the file: a new version of them makes a new file.
-    const QString format =
-        QString::fromLatin1(QCryptographicHash::hash(acceleratorVersion().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-    const QString folder = QDir(options.cache).absoluteFilePath(
-        QStringLiteral("terms-%1-g%2-%3").arg(terms).arg(kGeneratorVersion).arg(format));
+    const QString format = QString::fromLatin1(
+        QCryptographicHash::hash(acceleratorVersion().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString folder =
+        QDir(options.cache)
+            .absoluteFilePath(
+                QStringLiteral("terms-%1-g%2-%3").arg(terms).arg(kGeneratorVersion).arg(format));
     const QString database = folder + QStringLiteral("/DATABASE/reference.sqlite");
     if (!QFileInfo::exists(database)) {
         say(QStringLiteral("generating %1 terms in %2").arg(terms).arg(folder));
@@ -94,7 +96,8 @@ int orchestrate(const Options &options)
         const QString folder = prepareScale(options, terms);
         scales.append(measureInChild(options, folder, terms));
     }
-    const QJsonObject results{{"generatorVersion", kGeneratorVersion}, {"runs", options.runs}, {"scales", scales}};
+    const QJsonObject results{
+        {"generatorVersion", kGeneratorVersion}, {"runs", options.runs}, {"scales", scales}};
     std::printf("%s", qPrintable(formatReport(results)));
     QFile json(options.json);
     if (!json.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

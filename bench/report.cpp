@@ -38,18 +38,20 @@ QString formatReport(const QJsonObject &results)
     const int titleWidth = 52;
     for (const QJsonValue &value : scales) {
         const QJsonObject scale = value.toObject();
-        out += QStringLiteral("%1 terms, WINDEX %2 rows, thesaurus %3 words; letter %4, prefix \"%5\"; %6 runs "
-                              "after a warm-up; times in ms\n")
-                   .arg(count(scale.value(QLatin1String("terms")).toInteger()),
-                        count(scale.value(QLatin1String("windexRows")).toInteger()),
-                        count(scale.value(QLatin1String("thesaurusWords")).toInteger()),
-                        scale.value(QLatin1String("letter")).toString(),
-                        scale.value(QLatin1String("prefix")).toString())
-                   .arg(results.value(QLatin1String("runs")).toInt());
+        out +=
+            QStringLiteral("%1 terms, WINDEX %2 rows, thesaurus %3 words; letter %4, prefix \"%5\"; %6 runs "
+                           "after a warm-up; times in ms\n")
+                .arg(count(scale.value(QLatin1String("terms")).toInteger()),
+                     count(scale.value(QLatin1String("windexRows")).toInteger()),
+                     count(scale.value(QLatin1String("thesaurusWords")).toInteger()),
+                     scale.value(QLatin1String("letter")).toString(),
+                     scale.value(QLatin1String("prefix")).toString())
+                .arg(results.value(QLatin1String("runs")).toInt());
         out += QStringLiteral("action").leftJustified(titleWidth) + cell(QStringLiteral("rows"), 8) +
-               cell(QStringLiteral("median"), 9) + cell(QStringLiteral("min"), 9) + cell(QStringLiteral("max"), 9) +
-               cell(QStringLiteral("floor"), 9) + cell(QStringLiteral("ratio"), 8) +
-               cell(QStringLiteral("+bare Qt"), 10) + cell(QStringLiteral("ratio"), 8) + QStringLiteral("  check\n");
+               cell(QStringLiteral("median"), 9) + cell(QStringLiteral("min"), 9) +
+               cell(QStringLiteral("max"), 9) + cell(QStringLiteral("floor"), 9) +
+               cell(QStringLiteral("ratio"), 8) + cell(QStringLiteral("+bare Qt"), 10) +
+               cell(QStringLiteral("ratio"), 8) + QStringLiteral("  check\n");
         for (const QJsonValue &entry : scale.value(QLatin1String("actions")).toArray()) {
             const QJsonObject action = entry.toObject();
             const QJsonObject ui = action.value(QLatin1String("ui")).toObject();
@@ -67,14 +69,16 @@ QString formatReport(const QJsonObject &results)
             line += cell(ms(floor), 9);
             line += cell(floor > 0 ? QString::number(median(action, "ui") / floor, 'f', 2) : QString(), 8);
             line += cell(qtFloor > 0 ? ms(qtFloor) : QString(), 10);
-            line += cell(qtFloor > 0 ? QString::number(median(action, "ui") / qtFloor, 'f', 2) : QString(), 8);
+            line +=
+                cell(qtFloor > 0 ? QString::number(median(action, "ui") / qtFloor, 'f', 2) : QString(), 8);
             line += QStringLiteral("  ") + action.value(QLatin1String("check")).toString();
             for (const QJsonValue &box : action.value(QLatin1String("messageBoxes")).toArray()) {
                 line += QStringLiteral(" [message box: %1]").arg(box.toString());
             }
             out += line + u'\n';
         }
-        out += QStringLiteral("peak resident memory after \"Все термины\": %1 MB\n\n")
+        out += QStringLiteral("peak resident memory after \"Все термины\" (the process, from just before the "
+                              "first click): %1 MB\n\n")
                    .arg(scale.value(QLatin1String("peakResidentMBAfterAllTerms")).toDouble(), 0, 'f', 1);
     }
 

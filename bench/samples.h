@@ -41,20 +41,42 @@ struct Samples {
     double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// One untimed warm-up, then the timed runs; prepare runs before each of them, outside the time.
-inline Samples timeRuns(int runs, const std::function<void()> &prepare, const std::function<void()> &action)
+// The time one run of an action took.
+struct Timing {
+    double ms = 0;
+    double cpu = 0;
+};
+
+template <typename Action> Timing timed(Action &&action)
 {
-    Samples samples;
+    QElapsedTimer timer;
+    const double cpu = threadMilliseconds();
+    timer.start();
+    action();
+    return {double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - cpu};
+}
+
+// One way of doing an action: what sets it up, outside the time, and the timed run itself.
+struct Way {
+    std::function<void()> prepare;
+    std::function<Timing()> run;
+};
+
+// One untimed warm-up, then the timed runs. Each run does every way in turn, so that an action
+// and its floors meet the same conditions on a machine whose load comes and goes.
+inline std::vector<Samples> timeRuns(int runs, const std::vector<Way> &ways)
+{
+    std::vector<Samples> samples(ways.size());
     for (int run = 0; run <= runs; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        const double cpu = threadMilliseconds();
-        timer.start();
-        action();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (run > 0) {
-            samples.ms.push_back(ms);
-            samples.cpu.push_back(threadMilliseconds() - cpu);
+        for (size_t i = 0; i < ways.size(); ++i) {
+            if (ways[i].prepare) {
+                ways[i].prepare();
+            }
+            const Timing timing = ways[i].run();
+            if (run > 0) {
+                samples[i].ms.push_back(timing.ms);
+                samples[i].cpu.push_back(timing.cpu);
+            }
         }
     }
     return samples;

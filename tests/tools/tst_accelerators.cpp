@@ -49,8 +49,8 @@ ReferenceTables tables()
         term(24, "1990 год", 43, 44, 0),
         term(25, "Бехтерева  болезнь", 45, 46, 1),
     };
-    const QStringList indexWords{"САКРОИЛЕИТ", "САКРАЛЬНЫЙ", "БЕХТЕРЕВА", "ЁЖ", "ЕЖ", "%ПРОЦЕНТ", "_ЧЕРТА",
-                                 "ABT", "Я", "1990"};
+    const QStringList indexWords{"САКРОИЛЕИТ", "САКРАЛЬНЫЙ", "БЕХТЕРЕВА", "ЁЖ", "ЕЖ",
+                                 "%ПРОЦЕНТ",   "_ЧЕРТА",     "ABT",       "Я",  "1990"};
     for (qsizetype i = 0; i < indexWords.size(); ++i) {
         // Every word indexes a few terms, some of them twice, and term 16 is a repeated row.
         for (const qint64 id : {qint64(i + 1), qint64(16), qint64(25 - i), qint64(i + 1)}) {
@@ -60,11 +60,24 @@ ReferenceTables tables()
     t.windex.push_back({std::nullopt, 1});
     t.windex.push_back({QStringLiteral("СИРОТА"), std::nullopt});
     t.windex.push_back({QStringLiteral("БЕХТЕРЕВА"), 99});
-    t.diction = {{"эпифиз", "концевой отдел"}, {"Эпифиз", "с большой буквы"}, {"а-б", "с дефисом"},
-                 {"аб", "без дефиса"},         {"ёж", "ё"},                    {"еж", "е"},
-                 {"эпифиз", "дубликат"},       {"Ab", "латиница"},             {std::nullopt, "без слова"}};
+    t.diction = {{"эпифиз", "концевой отдел"},
+                 {"Эпифиз", "с большой буквы"},
+                 {"а-б", "с дефисом"},
+                 {"аб", "без дефиса"},
+                 {"ёж", "ё"},
+                 {"еж", "е"},
+                 {"эпифиз", "дубликат"},
+                 {"Ab", "латиница"},
+                 {std::nullopt, "без слова"}};
     return t;
 }
+
+// Texts typed into the search edit: both cases and scripts, wildcards anywhere, quotes, nothing, and
+// characters at the edges of the ranges that a typed beginning selects.
+// clang-format off
+const char *const kSearchTexts[] = {"бехтерев", "БЕХТЕРЕВА ", "ел", "ёл", "a-", "abt", "яя", "б%т", "%мари", "%",
+                                    "_", "б_х", "о'б", "\"", "", "ё", "Я", "\U0001F600", "\uFFFF", "\uD7FF"};
+// clang-format on
 
 // Every value of every row, in order, with the column names first.
 QStringList dump(const Query &query)
@@ -122,8 +135,9 @@ private Q_SLOTS:
         // Stale accelerators that would give wrong rows and orders, were they read.
         m_stale = writeDatabase(QStringLiteral("stale"));
         fixture::execute(m_stale, QStringLiteral("UPDATE ACCELERATORS SET VERSION = 'icu-0/older'"));
-        fixture::execute(m_stale, QStringLiteral("UPDATE WORDS_SORTED SET RANK = -RANK, UPPER_WORD = lower(WORD),"
-                                                 " REPEATED = 1 - REPEATED"));
+        fixture::execute(m_stale,
+                         QStringLiteral("UPDATE WORDS_SORTED SET RANK = -RANK, UPPER_WORD = lower(WORD),"
+                                        " REPEATED = 1 - REPEATED"));
         fixture::execute(m_stale, QStringLiteral("UPDATE DICTION_SORTED SET RANK = -RANK"));
 
         Query query;
@@ -141,22 +155,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("eponymsOnly");
 
-        QTest::newRow("all terms") << "all" << "" << false;
-        QTest::newRow("all eponyms") << "eponyms" << "" << false;
-        QTest::newRow("thesaurus") << "thesaurus" << "" << false;
+        QTest::newRow("all terms") << "all"
+                                   << "" << false;
+        QTest::newRow("all eponyms") << "eponyms"
+                                     << "" << false;
+        QTest::newRow("thesaurus") << "thesaurus"
+                                   << "" << false;
         for (const bool eponyms : {false, true}) {
             const char *suffix = eponyms ? ", eponyms" : "";
             for (const char *letter : {"Б", "Е", "Ё", "A", "Я", "Z", "1"}) {
                 QTest::addRow("letter %s%s", letter, suffix) << "letter" << letter << eponyms;
             }
-            for (const char *text : {"бехтерев", "БЕХТЕРЕВА ", "ел", "ёл", "a-", "abt", "яя", "б%т", "%мари",
-                                     "%", "_", "б_х", "о'б", "\"", "", "ё", "Я", "\U0001F600", "\uFFFF", "\uD7FF"}) {
+            for (const char *text : kSearchTexts) {
                 QTest::addRow("name \"%s\"%s", text, suffix) << "name" << text << eponyms;
                 QTest::addRow("text \"%s\"%s", text, suffix) << "text" << text << eponyms;
             }
         }
-        QTest::newRow("synonyms") << "synonyms" << "" << false;
-        QTest::newRow("term by id") << "term" << "" << false;
+        QTest::newRow("synonyms") << "synonyms"
+                                  << "" << false;
+        QTest::newRow("term by id") << "term"
+                                    << "" << false;
     }
     void sameRows()
     {
