@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,6 +57,51 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// The bytes of a result's texts and blobs, one after another in large blocks: a few allocations
+// for the whole result instead of one for each value. Blocks of the previous result that no
+// reader shares any more are filled again.
+class ByteStore {
+public:
+    explicit ByteStore(std::vector<QByteArray> previous)
+    {
+        for (QByteArray &block : previous) {
+            if (block.isDetached()) {
+                block.resize(0);
+                m_spare.push_back(std::move(block));
+            }
+        }
+    }
+
+    // Appends the bytes; answers their place: the block's number in the high half, the offset
+    // in it in the low half.
+    quint64 append(const char *data, qsizetype size)
+    {
+        if (size == 0) {
+            return 0;
+        }
+        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size) {
+            if (!m_spare.empty() && m_spare.back().capacity() >= size) {
+                m_blocks.push_back(std::move(m_spare.back()));
+                m_spare.pop_back();
+            } else {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(std::max(kBlockSize, size));
+            }
+        }
+        QByteArray &block = m_blocks.back();
+        const quint64 place = (quint64(m_blocks.size() - 1) << 32) | quint64(block.size());
+        block.append(data, size);
+        return place;
+    }
+
+    std::vector<QByteArray> take() { return std::move(m_blocks); }
+
+private:
+    static constexpr qsizetype kBlockSize = 256 * 1024;
+    std::vector<QByteArray> m_blocks;
+    std::vector<QByteArray> m_spare;
+};
+
 } // namespace
 
 void Query::setFolder(const QString &folder)
@@ -71,7 +117,6 @@ void Query::close()
     m_columns.clear();
     // The values go; the buffers stay for the next result, which then needs no fresh memory.
     m_cells.clear();
-    m_bytes.clear();
     m_ranks.clear();
     m_rowCount = 0;
     m_current = -1;
@@ -106,8 +151,8 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
     }
 
     std::vector<Cell> cells = std::exchange(m_cells, {});
-    std::vector<QByteArray> bytes = std::exchange(m_bytes, {});
     std::vector<qint64> ranks = std::exchange(m_ranks, {});
+    ByteStore bytes(std::exchange(m_storage, {}));
     int rows = 0;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -131,15 +176,15 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
             case SQLITE_TEXT: {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 value.kind = Cell::Kind::Text;
-                value.index = qsizetype(bytes.size());
-                bytes.emplace_back(text, sqlite3_column_bytes(stmt, c));
+                value.size = quint32(sqlite3_column_bytes(stmt, c));
+                value.place = bytes.append(text, value.size);
                 break;
             }
             case SQLITE_BLOB: {
                 const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, c));
                 value.kind = Cell::Kind::Blob;
-                value.index = qsizetype(bytes.size());
-                bytes.emplace_back(data, sqlite3_column_bytes(stmt, c));
+                value.size = quint32(sqlite3_column_bytes(stmt, c));
+                value.place = bytes.append(data, value.size);
                 break;
             }
             default:
@@ -153,7 +198,7 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
     }
     m_columns = std::move(names);
     m_cells = std::move(cells);
-    m_bytes = std::move(bytes);
+    m_storage = bytes.take();
     m_ranks = std::move(ranks);
     m_rowCount = rows;
     m_current = rows > 0 ? 0 : -1;
@@ -233,7 +278,7 @@ QString Query::text(int row, int column) const
     switch (value.kind) {
     case Cell::Kind::Text:
     case Cell::Kind::Blob:
-        return QString::fromUtf8(m_bytes[size_t(value.index)]);
+        return QString::fromUtf8(bytes(value));
     case Cell::Kind::Integer:
         return QString::number(value.integer);
     case Cell::Kind::Real:
@@ -244,14 +289,24 @@ QString Query::text(int row, int column) const
     return {};
 }
 
-QByteArray Query::utf8(int row, int column) const
+QByteArray Query::utf8InPlace(int row, int column) const
 {
     checkColumn(column);
     const Cell &value = cell(row, column);
     if (value.kind == Cell::Kind::Text || value.kind == Cell::Kind::Blob) {
-        return m_bytes[size_t(value.index)];
+        const QByteArrayView view = bytes(value);
+        return QByteArray::fromRawData(view.data(), view.size());
     }
     return text(row, column).toUtf8();
+}
+
+QByteArrayView Query::bytes(const Cell &value) const
+{
+    if (value.size == 0) {
+        return {};
+    }
+    const QByteArray &chunk = m_storage[size_t(value.place >> 32)];
+    return QByteArrayView(chunk.constData() + (value.place & 0xFFFFFFFFu), value.size);
 }
 
 qint32 Query::integer(int row, int column) const
@@ -273,7 +328,7 @@ qint32 Query::integer(int row, int column) const
         break;
     }
     case Cell::Kind::Text:
-        number = QString::fromUtf8(m_bytes[size_t(value.index)]).trimmed().toLongLong(&ok);
+        number = QString::fromUtf8(bytes(value)).trimmed().toLongLong(&ok);
         break;
     case Cell::Kind::Blob:
         ok = false;

@@ -66,27 +66,33 @@ public:
 
     // Reads of any row (from 0) by column position, for fills that walk the whole result.
     QString text(int row, int column) const;
-    // The same as UTF-8, as the database holds a text: for a reader that decodes only what it
-    // shows.
-    QByteArray utf8(int row, int column) const;
+    // The same as UTF-8, as the database holds a text, for a reader that decodes only what it
+    // shows. A text's bytes are not copied: the answer points into storage(), and whoever keeps it
+    // beyond the result must keep a copy of storage() with it.
+    QByteArray utf8InPlace(int row, int column) const;
+    // The blocks that hold the result's texts and blobs. A copy shares them, and blocks that are
+    // shared are never written again.
+    const std::vector<QByteArray> &storage() const { return m_storage; }
     qint32 integer(int row, int column) const;
     bool boolean(int row, int column) const;
 
 private:
-    // One value of the result. The bytes of texts and blobs stand in a list of their own, so that
-    // a cell is a few plain bytes however many rows the result has; a text is decoded only when
-    // it is read as text.
+    // One value of the result. The bytes of texts and blobs stand in the storage, so that a cell
+    // is a few plain bytes however many rows the result has; a text is decoded only when it is
+    // read as text.
     struct Cell {
         enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
         Kind kind = Kind::Null;
+        quint32 size = 0; // of a text or blob
         union {
             qint64 integer = 0;
             double real;
-            qsizetype index; // into m_bytes
+            quint64 place; // of a text or blob: block number << 32 | offset
         };
     };
 
     const Cell &cell(int row, int column) const;
+    QByteArrayView bytes(const Cell &value) const;
     void checkColumn(int column) const;
 
     QString m_folder;
@@ -94,7 +100,7 @@ private:
     bool m_open = false;
     QStringList m_columns;
     std::vector<Cell> m_cells; // row-major
-    std::vector<QByteArray> m_bytes;
+    std::vector<QByteArray> m_storage;
     std::vector<qint64> m_ranks;
     int m_rowCount = 0;
     int m_current = -1;

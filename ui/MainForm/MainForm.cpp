@@ -497,7 +497,7 @@ void TForm1::fill(int eponymImage, int otherImage)
     Rebuilding = true;
     std::vector<TermRow> rows;
     auto showRows = [&] {
-        m_model->addRows(std::move(rows));
+        m_model->addRows(std::move(rows), Query1.storage());
         Rebuilding = false;
         UpdateButtons(false);
         StatusPanels[0]->setText(QStringLiteral("0 из %1").arg(m_model->rowCount()));
@@ -514,7 +514,7 @@ void TForm1::fill(int eponymImage, int otherImage)
             const int rgColumn = Query1.fieldIndex(u"RG");
             for (int i = 0; i < count; ++i) {
                 TermRow row;
-                row.caption = Query1.utf8(i, captionColumn);
+                row.caption = Query1.utf8InPlace(i, captionColumn);
                 row.image = Query1.boolean(i, visColumn) ? eponymImage : otherImage;
                 row.ref = {Query1.integer(i, idColumn), Query1.integer(i, kColumn), Query1.integer(i, rgColumn)};
                 row.rank = Query1.rank(i);

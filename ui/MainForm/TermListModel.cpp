@@ -142,14 +142,16 @@ void TermListModel::clear()
     }
     beginRemoveRows({}, 0, int(m_rows.size()) - 1);
     std::vector<TermRow>().swap(m_rows);
+    m_storage.clear();
     endRemoveRows();
 }
 
-void TermListModel::addRows(std::vector<TermRow> rows)
+void TermListModel::addRows(std::vector<TermRow> rows, const std::vector<QByteArray> &storage)
 {
     if (rows.empty()) {
         return;
     }
+    m_storage.insert(m_storage.end(), storage.begin(), storage.end());
     sortByCaption(rows);
     beginResetModel();
     m_rows = m_rows.empty() ? std::move(rows) : merged(std::move(m_rows), std::move(rows));

@@ -17,7 +17,8 @@ struct TermRef {
 // One row of the term list: caption, image index (see TermListModel::Image) and the row's own
 // TermRef, which lives and dies with the row.
 struct TermRow {
-    // UTF-8, as the database holds it: only the rows on the screen are ever decoded.
+    // UTF-8, as the database holds it: only the rows on the screen are ever decoded. It may point
+    // into a query's storage, which the model then keeps (addRows).
     QByteArray caption;
     int image = 0;
     TermRef ref;
@@ -49,10 +50,12 @@ public:
     // Removes every row, in one removal.
     void clear();
     // Puts the rows among those already there, by caption, in one reset. Rows with equal captions
-    // keep their order, and rows already there stand before new ones with the same caption.
-    void addRows(std::vector<TermRow> rows);
+    // keep their order, and rows already there stand before new ones with the same caption. The
+    // storage is what the rows' captions point into; it is kept as long as the rows.
+    void addRows(std::vector<TermRow> rows, const std::vector<QByteArray> &storage = {});
 
 private:
     std::vector<TermRow> m_rows;
+    std::vector<QByteArray> m_storage;
     std::array<QIcon, 4> m_images;
 };

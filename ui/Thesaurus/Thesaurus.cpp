@@ -22,10 +22,12 @@ class ThesaurusModel : public QAbstractListModel {
 public:
     explicit ThesaurusModel(QObject *parent) : QAbstractListModel(parent) {}
 
-    void reset(QByteArrayList words)
+    // The words may point into the storage, which the model keeps with them.
+    void reset(QByteArrayList words, const std::vector<QByteArray> &storage)
     {
         beginResetModel();
         m_words = std::move(words);
+        m_storage = storage;
         endResetModel();
     }
 
@@ -45,6 +47,7 @@ public:
 
 private:
     QByteArrayList m_words;
+    std::vector<QByteArray> m_storage;
 };
 
 namespace {
@@ -162,10 +165,10 @@ void TDicForm::FillList()
     QByteArrayList words;
     words.reserve(n);
     for (int row = 0; row < n; ++row) {
-        words.append(Query1.utf8(row, 0));
+        words.append(Query1.utf8InPlace(row, 0));
         Query1.next();
     }
-    m_model->reset(std::move(words));
+    m_model->reset(std::move(words), Query1.storage());
 }
 
 void TDicForm::ListView1Change()
