@@ -16,11 +16,12 @@ namespace {
 #define SORTED_TERMS "SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED"
 
 // The range of upper-cased texts that a pattern can match, by the literal beginning of the
-// pattern: [low, high) in the engine's binary order, which is the order of code points. The
-// pattern itself still decides; the range only spares the rows that cannot match.
+// pattern: [low, high) in the engine's binary order, which is the order of code points. When the
+// pattern is that beginning and the final "%", the range holds exactly the texts it matches.
 struct PrefixRange {
     QString low;
     QString high;
+    bool exact = false;
 };
 
 std::optional<PrefixRange> prefixRange(const QString &pattern)
@@ -30,14 +31,15 @@ std::optional<PrefixRange> prefixRange(const QString &pattern)
         ++literal;
     }
     QString low = pattern.left(literal);
+    const bool wholePattern = literal == pattern.size() - 1;
     // high is low with its last character raised by one; a character that cannot be raised into
-    // another plain one (a surrogate, U+FFFF) is left out, which only widens the range.
-    while (!low.isEmpty()) {
+    // another plain one (a surrogate, U+FFFF) is left out, which widens the range.
+    for (bool widened = false; !low.isEmpty(); widened = true) {
         const char16_t last = low.back().unicode();
         if (last < 0xD7FF || (last >= 0xE000 && last < 0xFFFF)) {
             QString high = low;
             high.back() = QChar(char16_t(last + 1));
-            return PrefixRange{low, high};
+            return PrefixRange{low, high, wholePattern && !widened};
         }
         low.chop(1);
     }
@@ -45,10 +47,10 @@ std::optional<PrefixRange> prefixRange(const QString &pattern)
 }
 
 // Runs the search statement that the database allows: the plain one, or the accelerated one, in
-// which "%1" stands for the range condition (parameters ?2 and ?3) when the pattern has a range
-// and for nothing when it begins with a wildcard.
+// which "%1" stands for the condition on the column that the pattern is matched against: its
+// range (parameters ?2 and ?3), the pattern itself (?1), or both.
 void runSearch(Query &query, const QString &text, const QByteArray &plain, const QByteArray &accelerated,
-               const QByteArray &rangeCondition, std::initializer_list<Table> tables)
+               const QByteArray &column, std::initializer_list<Table> tables)
 {
     const QString pattern = searchPattern(text);
     query.close();
@@ -57,7 +59,14 @@ void runSearch(Query &query, const QString &text, const QByteArray &plain, const
         return;
     }
     const std::optional<PrefixRange> range = prefixRange(pattern);
-    const QByteArray sql = QByteArray(accelerated).replace("%1", range ? rangeCondition : QByteArray());
+    QByteArray condition;
+    if (range) {
+        condition = column + " >= ?2 AND " + column + " < ?3";
+    }
+    if (!range || !range->exact) {
+        condition += (range ? " AND " : "") + column + " LIKE ?1";
+    }
+    const QByteArray sql = QByteArray(accelerated).replace("%1", condition);
     query.run(sql.constData(), range ? QVariantList{pattern, range->low, range->high} : QVariantList{pattern},
               tables, true);
 }
@@ -73,8 +82,7 @@ void LetterQuery(Query &query, const QString &letter, bool eponymsOnly)
 {
     const QByteArray filter = eponymsOnly ? "VIS <> 0 AND " : "";
     runSearch(query, letter, "SELECT * FROM WORDS WHERE " + filter + "upper(WORD) LIKE ?1" TERM_ORDER,
-              SORTED_TERMS " WHERE " + filter + "%1UPPER_WORD LIKE ?1 ORDER BY RANK",
-              "UPPER_WORD >= ?2 AND UPPER_WORD < ?3 AND ", {Table::Words});
+              SORTED_TERMS " WHERE " + filter + "%1 ORDER BY RANK", "UPPER_WORD", {Table::Words});
 }
 
 void NameSearchQuery(Query &query, const QString &text, bool eponymsOnly)
@@ -92,8 +100,8 @@ void TextSearchQuery(Query &query, const QString &text, bool eponymsOnly)
                   (eponymsOnly ? " AND b.VIS <> 0" : "") + " ORDER BY b.WORD COLLATE TOLVANE, b.rowid",
               QByteArray(SORTED_TERMS " WHERE REPEATED = 0") + (eponymsOnly ? " AND VIS <> 0" : "") +
                   " AND RANK IN (SELECT s.RANK FROM WINDEX a JOIN WORDS_SORTED s ON s.ID = a.ID"
-                  " WHERE %1a.WORD LIKE ?1) ORDER BY RANK",
-              "a.WORD >= ?2 AND a.WORD < ?3 AND ", {Table::Windex, Table::Words});
+                  " WHERE %1) ORDER BY RANK",
+              "a.WORD", {Table::Windex, Table::Words});
 }
 
 void AllTermsQuery(Query &query)

@@ -57,7 +57,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// The bytes of a result's texts and blobs, one after another in large blocks: a few allocations
+// The bytes of a result's texts and blobs, one after another in blocks: a few allocations
 // for the whole result instead of one for each value. Blocks of the previous result that no
 // reader shares any more are filled again.
 class ByteStore {
@@ -97,7 +97,9 @@ public:
     std::vector<QByteArray> take() { return std::move(m_blocks); }
 
 private:
-    static constexpr qsizetype kBlockSize = 256 * 1024;
+    // Small enough for the allocator to hand out the memory of freed blocks again, instead of
+    // fresh pages from the system.
+    static constexpr qsizetype kBlockSize = 32 * 1024;
     std::vector<QByteArray> m_blocks;
     std::vector<QByteArray> m_spare;
 };

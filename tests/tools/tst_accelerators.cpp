@@ -76,7 +76,7 @@ ReferenceTables tables()
 // characters at the edges of the ranges that a typed beginning selects.
 // clang-format off
 const char *const kSearchTexts[] = {"бехтерев", "БЕХТЕРЕВА ", "ел", "ёл", "a-", "abt", "яя", "б%т", "%мари", "%",
-                                    "_", "б_х", "о'б", "\"", "", "ё", "Я", "\U0001F600", "\uFFFF", "\uD7FF"};
+                                    "_", "б_х", "о'б", "\"", "", "ё", "Я", "\U0001F600", "\uFFFF", "я\uFFFF", "\uD7FF"};
 // clang-format on
 
 // Every value of every row, in order, with the column names first.
