@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -23,6 +24,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -94,6 +96,35 @@ public:
 private:
     QTimer m_timer;
     QStringList m_texts;
+};
+
+// The least a toolkit list needs to show rows: a model over the fetched rows that decodes only
+// the captions on the screen, in a one-column list view with rows of one height.
+class BareListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(std::vector<TermRow> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid()) {
+            return {};
+        }
+        const std::string &word = m_rows[size_t(index.row())].word;
+        return QString::fromUtf8(word.data(), qsizetype(word.size()));
+    }
+
+private:
+    std::vector<TermRow> m_rows;
 };
 
 template <typename T> T *control(QWidget *window, const char *name)
@@ -241,6 +272,18 @@ public:
             probe.wait();
             peakAfterAllTerms = peakResidentMegabytes();
         }
+        // The floor's rows put in a bare list view of the same size, shown and painted.
+        QTreeView bare;
+        bare.setHeaderHidden(true);
+        bare.setRootIsDecorated(false);
+        bare.setUniformRowHeights(true);
+        bare.resize(list->size());
+        BareListModel bareModel;
+        bare.setModel(&bareModel);
+        bare.show();
+        PaintProbe bareProbe(bare.viewport());
+        QCoreApplication::processEvents();
+
         std::vector<TermRow> rows;
         const std::vector<Samples> samples =
             timeRuns(m_runs, {{[&] { probe.arm(); },
@@ -250,8 +293,18 @@ public:
                                        probe.wait();
                                    });
                                }},
-                              {{}, [&] { return timed([&] { rows = floorRows(); }); }}});
-        add(key, title, int(rows.size()), samples[0], samples[1], {}, compareRows(list, rows));
+                              {{}, [&] { return timed([&] { rows = floorRows(); }); }},
+                              {[&] {
+                                   bareModel.reset({});
+                                   bareProbe.arm();
+                               },
+                               [&] {
+                                   return timed([&] {
+                                       bareModel.reset(floorRows());
+                                       bareProbe.wait();
+                                   });
+                               }}});
+        add(key, title, int(rows.size()), samples[0], samples[1], samples[2], compareRows(list, rows));
     }
 
     void setFindState(const QString &text, bool eponymsOnly, bool articleText)
