@@ -61,6 +61,11 @@ QString prepareScale(const Options &options, int terms)
                 QStringLiteral("terms-%1-g%2-%3").arg(terms).arg(kGeneratorVersion).arg(format));
     const QString database = folder + QStringLiteral("/DATABASE/reference.sqlite");
     if (!QFileInfo::exists(database)) {
+        // Databases of this scale made by other versions are of no more use; they are large.
+        const QDir cache(options.cache);
+        for (const QString &old : cache.entryList({QStringLiteral("terms-%1-*").arg(terms)}, QDir::Dirs)) {
+            QDir(cache.filePath(old)).removeRecursively();
+        }
         say(QStringLiteral("generating %1 terms in %2").arg(terms).arg(folder));
         QElapsedTimer timer;
         timer.start();
