@@ -1,0 +1,136 @@
+#include "entries.h"
+
+#include "catalogue.h"
+#include "error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace tolvane::fuzz {
+namespace {
+
+// One scratch base directory per process: creating a fresh one for every input would cost more
+// than the work the input causes.
+const QString &scratchFolder()
+{
+    static const QTemporaryDir dir;
+    static const QString path = dir.path();
+    if (!dir.isValid()) {
+        throw std::runtime_error("fuzz: no temporary folder");
+    }
+    return path;
+}
+
+void writeFile(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        throw std::runtime_error("fuzz: cannot write the input file");
+    }
+}
+
+// Runs one step; an Error is the program coping with the input.
+template <typename Step>
+void attempt(Step &&step)
+{
+    try {
+        step();
+    } catch (const Error &) {
+    }
+}
+
+// Every value of the result, read as the windows read them: each column as text, integer and
+// boolean, and by name where the result has the term columns.
+void readEverything(const Query &query)
+{
+    for (int row = 0; row < query.recordCount(); ++row) {
+        for (int column = 0; column < query.columnCount(); ++column) {
+            attempt([&] { query.text(row, column); });
+            attempt([&] { query.integer(row, column); });
+            attempt([&] { query.boolean(row, column); });
+        }
+    }
+}
+
+// The term references (ID, K, RG) of the first rows of a term result, as the term list keeps them.
+struct TermRef {
+    qint32 id = 0;
+    qint32 k = 0;
+    qint32 rg = 0;
+};
+
+QList<TermRef> termRefs(Query &query)
+{
+    QList<TermRef> refs;
+    query.first();
+    for (int row = 0; row < query.recordCount() && row < 4; ++row) {
+        TermRef ref;
+        attempt([&] { ref.id = query.integerByName(u"ID"); });
+        attempt([&] { ref.k = query.integerByName(u"K"); });
+        attempt([&] { ref.rg = query.integerByName(u"RG"); });
+        attempt([&] { query.fieldByPosition(1); });
+        attempt([&] { query.booleanByName(u"VIS"); });
+        refs.append(ref);
+        query.next();
+    }
+    return refs;
+}
+
+} // namespace
+
+void referenceDatabase(QByteArrayView bytes)
+{
+    const QString folder = scratchFolder() + QStringLiteral("/DATABASE");
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/reference.sqlite"), bytes);
+
+    // Patterns that reach the edges of LIKE and of the upper-casing.
+    static const QStringList patterns = {QStringLiteral("a"), QStringLiteral("Ё"), QStringLiteral("%_"),
+                                         QStringLiteral("'\";--\\")};
+    QList<TermRef> refs = {{0, 0, 0}, {1, 1, 1}, {-1, 2147483647, -2147483647 - 1}};
+    {
+        Query query;
+        query.setFolder(folder);
+        for (const QString &pattern : patterns) {
+            for (const bool eponymsOnly : {false, true}) {
+                attempt([&] { LetterQuery(query, pattern, eponymsOnly); readEverything(query); });
+                attempt([&] { NameSearchQuery(query, pattern, eponymsOnly); readEverything(query); });
+                attempt([&] { TextSearchQuery(query, pattern, eponymsOnly); readEverything(query); });
+            }
+        }
+        attempt([&] { EponymTermsQuery(query); readEverything(query); });
+        attempt([&] {
+            AllTermsQuery(query);
+            readEverything(query);
+            refs += termRefs(query);
+        });
+
+        ArticleTable table;
+        table.setFolder(folder);
+        for (const TermRef &ref : std::as_const(refs)) {
+            attempt([&] { SynonymsQuery(query, ref.id, ref.k, ref.rg); readEverything(query); });
+            attempt([&] { TermByIdQuery(query, ref.id); termRefs(query); });
+            attempt([&] { ArticleLookup(table, ref.k); });
+            attempt([&] { ArticleLookup(table, ref.rg); });
+        }
+
+        Query thesaurus;
+        thesaurus.setFolder(folder);
+        attempt([&] {
+            ThesaurusQuery(thesaurus);
+            readEverything(thesaurus);
+            for (int row = 0; row <= thesaurus.recordCount() + 1; ++row) {
+                thesaurus.goToRow(row);
+                attempt([&] { thesaurus.fieldByPosition(0); });
+                attempt([&] { thesaurus.fieldByPosition(1); });
+            }
+        });
+    }
+    // Every query has let go of the connection, so the next input opens its own file.
+}
+
+} // namespace tolvane::fuzz
