@@ -222,9 +222,40 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
     return connection;
 }
 
-void Connection::prepareTables(std::initializer_list<Table>)
+void Connection::prepareTables(std::initializer_list<Table> tables)
 {
-    // The native database holds every table already.
+    // The native database holds every table already, but the file names what each one is. A view
+    // or a virtual table runs the file's own SQL on every read, and a view may recurse without
+    // end; an ordinary table yields only the rows the file holds, so every read stays bounded
+    // by the size of the file.
+    for (const Table table : tables) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE",
+                               -1, &stmt, nullptr) != SQLITE_OK) {
+            throw Error(failure(QStringLiteral("Ошибка чтения базы данных")));
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);
+        const QByteArray name = tableName(table).toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (type != "table") {
+                const QString kind = type == "view"      ? QStringLiteral("представление")
+                                     : type == "virtual" ? QStringLiteral("виртуальная таблица")
+                                                         : QString::fromUtf8(type);
+                throw Error(QStringLiteral("%1 в базе данных %2 не обычная таблица, а %3")
+                                .arg(tableName(table),
+                                     QDir::toNativeSeparators(m_folder + QLatin1Char('/') +
+                                                              QLatin1String(kDatabaseFileName)),
+                                     kind));
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            throw Error(failure(QStringLiteral("Ошибка чтения базы данных")));
+        }
+    }
 }
 
 QString Connection::failure(const QString &what) const
