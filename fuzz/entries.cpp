@@ -14,8 +14,7 @@ namespace {
 
 // One scratch base directory per process: creating a fresh one for every input would cost more
 // than the work the input causes.
-const QString &scratchFolder()
-{
+const QString &scratchFolder() {
     static const QTemporaryDir dir;
     static const QString path = dir.path();
     if (!dir.isValid()) {
@@ -24,8 +23,7 @@ const QString &scratchFolder()
     return path;
 }
 
-void writeFile(const QString &path, QByteArrayView bytes)
-{
+void writeFile(const QString &path, QByteArrayView bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes.data(), bytes.size()) != bytes.size()) {
@@ -34,9 +32,7 @@ void writeFile(const QString &path, QByteArrayView bytes)
 }
 
 // Runs one step; an Error is the program coping with the input.
-template <typename Step>
-void attempt(Step &&step)
-{
+template <typename Step> void attempt(Step &&step) {
     try {
         step();
     } catch (const Error &) {
@@ -45,8 +41,7 @@ void attempt(Step &&step)
 
 // Every value of the result, read as the windows read them: each column as text, integer and
 // boolean, and by name where the result has the term columns.
-void readEverything(const Query &query)
-{
+void readEverything(const Query &query) {
     for (int row = 0; row < query.recordCount(); ++row) {
         for (int column = 0; column < query.columnCount(); ++column) {
             attempt([&] { query.text(row, column); });
@@ -63,8 +58,7 @@ struct TermRef {
     qint32 rg = 0;
 };
 
-QList<TermRef> termRefs(Query &query)
-{
+QList<TermRef> termRefs(Query &query) {
     QList<TermRef> refs;
     query.first();
     for (int row = 0; row < query.recordCount() && row < 4; ++row) {
@@ -82,8 +76,7 @@ QList<TermRef> termRefs(Query &query)
 
 } // namespace
 
-void referenceDatabase(QByteArrayView bytes)
-{
+void referenceDatabase(QByteArrayView bytes) {
     const QString folder = scratchFolder() + QStringLiteral("/DATABASE");
     QDir().mkpath(folder);
     writeFile(folder + QStringLiteral("/reference.sqlite"), bytes);
@@ -97,12 +90,24 @@ void referenceDatabase(QByteArrayView bytes)
         query.setFolder(folder);
         for (const QString &pattern : patterns) {
             for (const bool eponymsOnly : {false, true}) {
-                attempt([&] { LetterQuery(query, pattern, eponymsOnly); readEverything(query); });
-                attempt([&] { NameSearchQuery(query, pattern, eponymsOnly); readEverything(query); });
-                attempt([&] { TextSearchQuery(query, pattern, eponymsOnly); readEverything(query); });
+                attempt([&] {
+                    LetterQuery(query, pattern, eponymsOnly);
+                    readEverything(query);
+                });
+                attempt([&] {
+                    NameSearchQuery(query, pattern, eponymsOnly);
+                    readEverything(query);
+                });
+                attempt([&] {
+                    TextSearchQuery(query, pattern, eponymsOnly);
+                    readEverything(query);
+                });
             }
         }
-        attempt([&] { EponymTermsQuery(query); readEverything(query); });
+        attempt([&] {
+            EponymTermsQuery(query);
+            readEverything(query);
+        });
         attempt([&] {
             AllTermsQuery(query);
             readEverything(query);
@@ -112,8 +117,14 @@ void referenceDatabase(QByteArrayView bytes)
         ArticleTable table;
         table.setFolder(folder);
         for (const TermRef &ref : std::as_const(refs)) {
-            attempt([&] { SynonymsQuery(query, ref.id, ref.k, ref.rg); readEverything(query); });
-            attempt([&] { TermByIdQuery(query, ref.id); termRefs(query); });
+            attempt([&] {
+                SynonymsQuery(query, ref.id, ref.k, ref.rg);
+                readEverything(query);
+            });
+            attempt([&] {
+                TermByIdQuery(query, ref.id);
+                termRefs(query);
+            });
             attempt([&] { ArticleLookup(table, ref.k); });
             attempt([&] { ArticleLookup(table, ref.rg); });
         }

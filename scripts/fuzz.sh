@@ -24,6 +24,9 @@ summary=()
 for program in "${targets[@]}"; do
     target=${program##*/fuzz_}
     seeds=$source_dir/fuzz/corpus/$target
+    # Inputs that once crashed make good starting points too.
+    regressions=()
+    [[ -d $source_dir/fuzz/regressions/$target ]] && regressions=("$source_dir/fuzz/regressions/$target")
     # New inputs go to the build's corpus, never into the repository's seeds.
     corpus=$build/corpus/$target
     artifacts=$build/artifacts/$target
@@ -31,7 +34,7 @@ for program in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
     echo "fuzz: $target for ${seconds} s"
     "$program" -max_total_time="$seconds" -timeout="$timeout_seconds" -rss_limit_mb="$rss_limit_mb" \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds" "${regressions[@]}" >"$log" 2>&1
     status=$?
     runs=$(grep -oE '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1)
     if [[ $status -eq 0 ]]; then

@@ -13,8 +13,7 @@ namespace {
 
 using Entry = std::function<void(QByteArrayView)>;
 
-const std::map<QString, Entry> &entries()
-{
+const std::map<QString, Entry> &entries() {
     static const std::map<QString, Entry> table = {
         {QStringLiteral("database"), tolvane::fuzz::referenceDatabase},
     };
@@ -27,14 +26,14 @@ class FuzzInputsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void replay_data()
-    {
+    void replay_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         const QDir fuzzDir(QStringLiteral(TOLVANE_FUZZ_DIR));
         for (const auto &[target, entry] : entries()) {
             // Every target has seeds; regression inputs appear as fuzzing finds defects.
-            QVERIFY2(!QDir(fuzzDir.filePath(QStringLiteral("corpus/") + target)).isEmpty(), qPrintable(target));
+            QVERIFY2(!QDir(fuzzDir.filePath(QStringLiteral("corpus/") + target)).isEmpty(),
+                     qPrintable(target));
             for (const QString &kind : {QStringLiteral("corpus"), QStringLiteral("regressions")}) {
                 const QDir dir(fuzzDir.filePath(kind + QLatin1Char('/') + target));
                 for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
@@ -44,8 +43,7 @@ private Q_SLOTS:
             }
         }
     }
-    void replay()
-    {
+    void replay() {
         QFETCH(QString, target);
         QFETCH(QString, path);
         QFile file(path);
