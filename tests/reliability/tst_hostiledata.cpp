@@ -186,7 +186,25 @@ QStringList snapshot(const QString &root) {
 class HostileDataTest : public QObject {
     Q_OBJECT
 
+private:
+    // Terms whose names hold the characters that hostile search texts use.
+    QTemporaryDir m_searchDir;
+
 private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_searchDir.isValid());
+        const QString folder = m_searchDir.filePath(QStringLiteral("DATABASE"));
+        fixture::createDatabase(folder, fixture::schema() + QStringLiteral(R"(
+INSERT INTO WORDS VALUES (1, 'O''Brien sign', 1, 1, 1), (2, 'Кавычки "ёлочки"', 2, 2, 0), (3, 'back\slash', 3, 3, 0),
+ (4, '100% stenosis', 4, 4, 0), (5, 'a_b syndrome', 5, 5, 0), (6, 'a--b sign', 6, 6, 0), (7, 'a;b sign', 7, 7, 0),
+ (8, 'SELECT * FROM WORDS', 8, 8, 0), (9, 'смайлик 😀 знак', 9, 9, 0), (10, 'таб' || char(9) || 'таб', 10, 10, 0);
+INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 9);
+)"));
+        const QString longTerm = QStringLiteral("Д") + QString(9999, QChar(u'д'));
+        fixture::execute(folder, QStringLiteral("INSERT INTO WORDS VALUES (11, ?1, 11, 11, 1)"), {longTerm});
+        fixture::execute(folder, QStringLiteral("INSERT INTO WINDEX VALUES (?1, 11)"), {longTerm.toUpper()});
+    }
+
     void everyEntry_data() {
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<QString>("caseName");
@@ -410,18 +428,7 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("DATABASE"));
-        fixture::createDatabase(folder, fixture::schema() + QStringLiteral(R"(
-INSERT INTO WORDS VALUES (1, 'O''Brien sign', 1, 1, 1), (2, 'Кавычки "ёлочки"', 2, 2, 0), (3, 'back\slash', 3, 3, 0),
- (4, '100% stenosis', 4, 4, 0), (5, 'a_b syndrome', 5, 5, 0), (6, 'a--b sign', 6, 6, 0), (7, 'a;b sign', 7, 7, 0),
- (8, 'SELECT * FROM WORDS', 8, 8, 0), (9, 'смайлик 😀 знак', 9, 9, 0), (10, 'таб' || char(9) || 'таб', 10, 10, 0);
-INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 9);
-)"));
-        const QString longTerm = QStringLiteral("Д") + QString(9999, QChar(u'д'));
-        fixture::execute(folder, QStringLiteral("INSERT INTO WORDS VALUES (11, ?1, 11, 11, 1)"), {longTerm});
-        fixture::execute(folder, QStringLiteral("INSERT INTO WINDEX VALUES (?1, 11)"), {longTerm.toUpper()});
-
+        const QString folder = m_searchDir.filePath(QStringLiteral("DATABASE"));
         Query query;
         query.setFolder(folder);
         if (entry == u"name") {
