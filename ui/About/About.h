@@ -1,8 +1,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+#include <QList>
 
-// The help window: title, version and the help topics.
+class QLabel;
+class QPlainTextEdit;
+class QStandardItemModel;
+class QToolButton;
+class QTreeView;
+
+// The help window: the program's title and version beside its picture, the tree of help topics
+// and the text of the selected topic. Modal (shown through tolvane::showModal); closing it only
+// hides it, and the tree and the text stay as they were for the next showing.
 class TAboutBox : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAboutBox)
@@ -10,6 +20,29 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
     ~TAboutBox() override;
+
+    // The file of each topic, by the node's absolute index in the tree (the root, 0, has none).
+    static QString topicFileName(int absoluteIndex);
+
+    void setVisible(bool visible) override;
+
+    QWidget *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QTreeView *TreeView1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    // The node images: two open books; every node shows the first.
+    QList<QIcon> ImageList1;
+
+private:
+    void SpeedButton1Click();
+    void TreeView1Change();
+    void placeOverMainWindow();
+
+    QStandardItemModel *m_topics = nullptr;
+    bool m_placed = false;
 };
 
 extern TAboutBox *AboutBox;

@@ -1,14 +1,227 @@
 #include "EditForm.h"
 
+#include "Thesaurus.h"
 #include "application.h"
+#include "catalogue.h"
 #include "errorbox.h"
+#include "fonts.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolButton>
 
 TForm2 *Form2 = nullptr;
 
-TForm2::TForm2(QWidget *parent) : QDialog(parent)
+namespace {
+
+constexpr int kClientWidth = 592;
+constexpr int kClientHeight = 416;
+constexpr int kPanelHeight = 41;
+// "Тезаурус" keeps the distance from the right edge that it has in the 592-pixel client area.
+constexpr int kThesaurusFromRight = kClientWidth - 512;
+
+// The view's font is 12 pixels high, 9 points at 96 dots per inch; titles and headings are sized
+// in points relative to it.
+constexpr qreal kDefaultPoints = 9;
+constexpr qreal kTitlePoints = kDefaultPoints + 3;
+constexpr qreal kHeadingPoints = kDefaultPoints + 1;
+constexpr qreal kIndentPoints = 10;
+
+// The document lays text out in pixels at the primary screen's logical resolution, the same
+// resolution at which it turns the point sizes of fonts into pixels.
+qreal pointsToPixels(qreal points)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    return points * dpi / 72;
+}
+
+// A paragraph whose first line starts firstIndent points from the left edge and whose other lines
+// start leftIndent points further right; a bullet stands at firstIndent and its text, on every
+// line, leftIndent points right of it. Every line ends rightIndent points from the right edge.
+QTextBlockFormat paragraphFormat(qreal firstIndent, qreal leftIndent, qreal rightIndent, bool bulleted)
+{
+    QTextBlockFormat format;
+    format.setLeftMargin(pointsToPixels(firstIndent + leftIndent));
+    // Qt hangs a bullet left of where the text starts.
+    format.setTextIndent(bulleted ? 0 : -pointsToPixels(leftIndent));
+    format.setRightMargin(pointsToPixels(rightIndent));
+    return format;
+}
+
+QTextBlockFormat plainParagraph()
+{
+    return paragraphFormat(kIndentPoints, 0, kIndentPoints, false);
+}
+
+QTextBlockFormat bulletedParagraph()
+{
+    return paragraphFormat(kIndentPoints, kIndentPoints, kIndentPoints, true);
+}
+
+// Bold alone: the other styles are cleared, not inherited.
+QTextCharFormat emphasis(qreal points)
+{
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    format.setFontWeight(QFont::Bold);
+    format.setFontItalic(false);
+    format.setFontUnderline(false);
+    format.setFontStrikeOut(false);
+    return format;
+}
+
+QTextCharFormat titleFormat()
+{
+    QTextCharFormat format = emphasis(kTitlePoints);
+    format.setForeground(QColor(0, 0, 255));
+    return format;
+}
+
+QTextCursor endOf(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    return cursor;
+}
+
+// Every piece of text goes in with the view's default attributes, whatever stands around it; only
+// the title and the headings are formatted afterwards, character by character.
+void insertText(QTextCursor &cursor, const QString &text)
+{
+    cursor.insertText(text, QTextCharFormat());
+}
+
+// A line break splits the paragraph, and both halves keep its paragraph attributes.
+void insertLineBreak(QTextCursor &cursor)
+{
+    cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+}
+
+// Appends a line: a document that is empty or ends with a line break (its last paragraph is
+// empty) gets the text and a line break; an unterminated last line is ended and the text follows
+// unterminated. Answers a cursor that selects the text.
+QTextCursor appendLine(QTextDocument *document, const QString &text)
+{
+    QTextCursor cursor = endOf(document);
+    const bool terminated = cursor.block().length() == 1;
+    if (!terminated) {
+        insertLineBreak(cursor);
+    }
+    const int start = cursor.position();
+    insertText(cursor, text);
+    const int end = cursor.position();
+    if (terminated) {
+        insertLineBreak(cursor);
+    }
+    QTextCursor selection(document);
+    selection.setPosition(start);
+    selection.setPosition(end, QTextCursor::KeepAnchor);
+    return selection;
+}
+
+// Puts the text and a line break in front of everything; answers a cursor that selects the text.
+QTextCursor insertFirstLine(QTextDocument *document, const QString &text)
+{
+    QTextCursor cursor(document);
+    insertText(cursor, text);
+    insertLineBreak(cursor);
+    QTextCursor selection(document);
+    selection.setPosition(text.size(), QTextCursor::KeepAnchor);
+    return selection;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Словарная статья"));
+    setWindowIcon(QIcon(QStringLiteral(":/common/page.svg")));
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, QColor(0, 128, 192));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+
+    KRichEdit = new QTextEdit(this);
+    KRichEdit->setObjectName(QStringLiteral("KRichEdit"));
+    KRichEdit->setAccessibleName(QStringLiteral("Текст статьи"));
+    KRichEdit->setFont(tolvane::pixelFont(QStringLiteral("Verdana"), 12));
+    QPalette viewPalette = KRichEdit->palette();
+    viewPalette.setColor(QPalette::Base, QColor(213, 231, 253));
+    viewPalette.setColor(QPalette::Text, viewPalette.color(QPalette::WindowText));
+    KRichEdit->setPalette(viewPalette);
+    KRichEdit->setReadOnly(true);
+    KRichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    KRichEdit->setFocusPolicy(Qt::StrongFocus);
+    KRichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+    KRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    KRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    KRichEdit->document()->setUndoRedoEnabled(false);
+    // The paragraph indents alone set the distance of the text from the edges.
+    KRichEdit->document()->setDocumentMargin(0);
+    KRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    KRichEdit->viewport()->installEventFilter(this);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    QPalette panelPalette = Panel1->palette();
+    panelPalette.setColor(QPalette::Window, QColor(38, 107, 183));
+    panelPalette.setColor(QPalette::ButtonText, Qt::white);
+    Panel1->setPalette(panelPalette);
+    Panel1->setAutoFillBackground(true);
+
+    const QFont buttonFont = tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 11);
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("Закрыть"));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton1->setGeometry(256, 8, 89, 25);
+    SpeedButton62 = new QToolButton(Panel1);
+    SpeedButton62->setObjectName(QStringLiteral("SpeedButton62"));
+    SpeedButton62->setText(QStringLiteral("Тезаурус"));
+    SpeedButton62->setIcon(QIcon(QStringLiteral(":/common/thesaurus-book.svg")));
+    SpeedButton62->setIconSize(QSize(16, 16));
+    SpeedButton62->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton62->setGeometry(512, 8, 75, 25);
+    // Flat buttons that never take the focus, which stays in the text.
+    for (QToolButton *button : {SpeedButton1, SpeedButton62}) {
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(buttonFont);
+    }
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("&Копировать"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N4 = PopupMenu1->addSeparator();
+    N4->setObjectName(QStringLiteral("N4"));
+    N5 = PopupMenu1->addAction(QStringLiteral("Вы&делить все"));
+    N5->setObjectName(QStringLiteral("N5"));
+
+    connect(KRichEdit, &QWidget::customContextMenuRequested, this, &TForm2::popUpMenu);
+    connect(N2, &QAction::triggered, this, &TForm2::N2Click);
+    connect(N5, &QAction::triggered, this, &TForm2::N5Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
+    connect(SpeedButton62, &QToolButton::clicked, this, &TForm2::SpeedButton62Click);
+
+    resize(kClientWidth, kClientHeight);
+    layOutControls();
     tolvane::guarded([this] { FormCreate(); });
 }
 
@@ -18,4 +231,165 @@ void TForm2::FormCreate()
 {
     Query1.setFolder(databaseFolder());
     Table1.setFolder(databaseFolder());
+}
+
+void TForm2::FormShow()
+{
+    QTextDocument *document = KRichEdit->document();
+    KRichEdit->clear();
+    QTextCursor(document).setBlockFormat(plainParagraph());
+
+    tolvane::SynonymsQuery(Query1, TermID, ArticleK, ArticleRG);
+    FillList();
+    appendLine(document, {});
+
+    tolvane::TermByIdQuery(Query1, TermID);
+    insertFirstLine(document, Query1.textByName(u"WORD")).mergeCharFormat(titleFormat());
+
+    appendLine(document, QStringLiteral("Характеристика")).mergeCharFormat(emphasis(kHeadingPoints));
+    ReadArticle(ArticleK, KRichEdit);
+    appendLine(document, {});
+    appendLine(document, {});
+    appendLine(document, QStringLiteral("Рентгенологическая картина")).mergeCharFormat(emphasis(kHeadingPoints));
+    ReadArticle(ArticleRG, KRichEdit);
+
+    // Qt text is Unicode: the Cyrillic character set needs no attribute of its own.
+    insertFirstLine(document, {});
+    KRichEdit->setTextCursor(QTextCursor(document));
+    KRichEdit->horizontalScrollBar()->setValue(0);
+    KRichEdit->verticalScrollBar()->setValue(0);
+}
+
+void TForm2::FillList()
+{
+    QTextDocument *document = KRichEdit->document();
+    Query1.first();
+    appendLine(document, {});
+    appendLine(document, QStringLiteral("Синонимы")).mergeCharFormat(emphasis(kHeadingPoints));
+
+    // The synonyms are appended into the empty paragraph at the end, which carries the bullet:
+    // each line break passes it on to the next paragraph.
+    QTextCursor caret = endOf(document);
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    bullets.setIndent(0);
+    caret.createList(bullets);
+    caret.mergeBlockFormat(bulletedParagraph());
+    const int rows = Query1.recordCount();
+    for (int row = 0; row < rows; ++row) {
+        appendLine(document, Query1.textByName(u"WORD"));
+        Query1.next();
+    }
+
+    caret = endOf(document);
+    if (QTextList *list = caret.currentList()) {
+        list->remove(caret.block());
+    }
+    caret.setBlockFormat(plainParagraph());
+}
+
+void TForm2::ReadArticle(qint32 id, QTextEdit *target)
+{
+    QTextCursor end = endOf(target->document());
+    // One insertion of the whole text: CR LF, LF and CR each end a paragraph.
+    insertText(end, tolvane::ArticleLookup(Table1, id));
+    target->setFocus();
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        tolvane::guarded([this] { FormShow(); });
+        if (!m_placed) {
+            // Centred on the desktop once; afterwards the window comes back where it was left.
+            m_placed = true;
+            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                const QRect desktop = screen->geometry();
+                move(desktop.x() + (desktop.width() - frameGeometry().width()) / 2,
+                     desktop.y() + (desktop.height() - frameGeometry().height()) / 2);
+            }
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void TForm2::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layOutControls();
+}
+
+void TForm2::layOutControls()
+{
+    const int textHeight = qMax(0, height() - kPanelHeight);
+    KRichEdit->setGeometry(0, 0, width(), textHeight);
+    Panel1->setGeometry(0, textHeight, width(), kPanelHeight);
+    SpeedButton62->move(width() - kThesaurusFromRight, SpeedButton62->y());
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // Only "Закрыть" and the title bar close the article, not Escape.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == KRichEdit->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        RGRichEditMouseDown(static_cast<QMouseEvent *>(event)->button());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::RGRichEditMouseDown(Qt::MouseButton button)
+{
+    tolvane::guarded([&] {
+        KRichEdit->setFocus(Qt::MouseFocusReason);
+        // The menu opens after the press, so it shows the state set here.
+        if (button == Qt::RightButton) {
+            N2->setEnabled(KRichEdit->textCursor().hasSelection());
+        }
+    });
+}
+
+void TForm2::popUpMenu(const QPoint &position)
+{
+    PopupMenu1->popup(KRichEdit->viewport()->mapToGlobal(position));
+}
+
+void TForm2::N2Click()
+{
+    tolvane::guarded([this] {
+        if (auto *edit = qobject_cast<QTextEdit *>(focusWidget())) {
+            edit->copy();
+        }
+    });
+}
+
+void TForm2::N5Click()
+{
+    tolvane::guarded([this] {
+        if (auto *edit = qobject_cast<QTextEdit *>(focusWidget())) {
+            edit->selectAll();
+        }
+    });
+}
+
+void TForm2::SpeedButton1Click()
+{
+    tolvane::guarded([this] { accept(); });
+}
+
+void TForm2::SpeedButton62Click()
+{
+    tolvane::guarded([] {
+        if (DicForm) {
+            DicForm->Show();
+        }
+    });
 }

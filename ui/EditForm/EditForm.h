@@ -5,7 +5,13 @@
 
 #include <QDialog>
 
-// The article window: one term's article.
+class QAction;
+class QMenu;
+class QTextEdit;
+class QToolButton;
+
+// The article window: one term's article, composed anew on every show, over a bar with
+// "Закрыть" and "Тезаурус".
 class TForm2 : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm2)
@@ -22,8 +28,41 @@ public:
     tolvane::Query Query1;
     tolvane::ArticleTable Table1;
 
+    QTextEdit *KRichEdit = nullptr;
+    QWidget *Panel1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton62 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
+
+    // Throws away the document and composes the article of TermID, ArticleK and ArticleRG.
+    // An error ends the composition where it arises and leaves what was composed.
+    void FormShow();
+    // Appends the "Синонимы" heading and one bulleted paragraph per row of Query1, which holds
+    // the synonyms of the term.
+    void FillList();
+    // Appends the text of article id at the end of the target's document, in one insertion.
+    void ReadArticle(qint32 id, QTextEdit *target);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void FormCreate();
+    void layOutControls();
+    void popUpMenu(const QPoint &position);
+    void RGRichEditMouseDown(Qt::MouseButton button);
+    void N2Click();
+    void N5Click();
+    void SpeedButton1Click();
+    void SpeedButton62Click();
+
+    bool m_placed = false;
 };
 
 extern TForm2 *Form2;

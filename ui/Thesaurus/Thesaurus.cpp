@@ -3,15 +3,21 @@
 #include "application.h"
 #include "catalogue.h"
 #include "errorbox.h"
+#include "fonts.h"
+#include "text.h"
 
 #include <QAbstractListModel>
+#include <QIcon>
+#include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 TDicForm *DicForm = nullptr;
 
 // The word list: row i shows position 0 of the thesaurus result's row i + 1. The result is
-// ordered by the word collation, so the list stands in that order without sorting again.
+// ordered by the word collation, the one order of every word list, so the list keeps the
+// result's order and never sorts again.
 class ThesaurusModel : public QAbstractListModel {
 public:
     explicit ThesaurusModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -30,7 +36,8 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_words.size() || role != Qt::DisplayRole) {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+            role != Qt::DisplayRole) {
             return {};
         }
         return m_words.at(index.row());
@@ -40,17 +47,90 @@ private:
     QStringList m_words;
 };
 
-TDicForm::TDicForm(QWidget *parent) : QWidget(parent, Qt::Window)
+namespace {
+
+// The description as the pane shows it: characters up to code 32 trimmed at both ends, the first
+// character upper-cased, the rest as stored. CR LF, and a lone CR or LF, each end one line.
+QString descriptionText(const QString &stored)
+{
+    qsizetype begin = 0;
+    qsizetype end = stored.size();
+    while (begin < end && stored.at(begin).unicode() <= 32) {
+        ++begin;
+    }
+    while (end > begin && stored.at(end - 1).unicode() <= 32) {
+        --end;
+    }
+    QString text = stored.mid(begin, end - begin);
+    if (!text.isEmpty()) {
+        text[0] = tolvane::upperChar(text.at(0));
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+TDicForm::TDicForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DicForm"));
     setWindowTitle(QStringLiteral("Тезаурус"));
+    setWindowIcon(QIcon(QStringLiteral(":/common/page.svg")));
+    setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setLayoutDirection(Qt::LeftToRight);
+    setFixedSize(481, 300);
+    move(396, 335);
+
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(224, 24, 249, 225);
+    Memo1->setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 13));
     Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    Label1 = new QLabel(QStringLiteral("Описание"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(224, 8);
+    Label1->adjustSize();
+    Label1->setBuddy(Memo1);
+    Memo1->setAccessibleName(Label1->text());
+
+    Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(184, 264, 75, 25);
+    Button1->setAutoDefault(false);
+
     ListView1 = new QListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Слова тезауруса"));
+    ListView1->setGeometry(8, 8, 209, 241);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setUniformItemSizes(true);
+    // The selected word stays highlighted when the list is not the focus.
+    QPalette listPalette = ListView1->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
+    }
+    ListView1->setPalette(listPalette);
     m_model = new ThesaurusModel(this);
     ListView1->setModel(m_model);
+
+    // The pane first in the tab order, then the button, then the list.
+    setTabOrder(Memo1, Button1);
+    setTabOrder(Button1, ListView1);
+
+    connect(Button1, &QPushButton::clicked, this, &TDicForm::Button1Click);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TDicForm::ListView1Change);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDicForm::ListView1Change);
+
     tolvane::guarded([this] { FormCreate(); });
 }
 
@@ -63,6 +143,11 @@ void TDicForm::Show()
     activateWindow();
 }
 
+void TDicForm::Button1Click()
+{
+    tolvane::guarded([this] { close(); });
+}
+
 void TDicForm::FormCreate()
 {
     Query1.setFolder(databaseFolder());
@@ -72,11 +157,28 @@ void TDicForm::FormCreate()
 
 void TDicForm::FillList()
 {
-    QStringList words;
+    Query1.first();
     const int n = Query1.recordCount();
+    QStringList words;
     words.reserve(n);
     for (int row = 0; row < n; ++row) {
-        words.append(Query1.text(row, 0));
+        words.append(Query1.fieldByPosition(0));
+        Query1.next();
     }
     m_model->reset(std::move(words));
+}
+
+void TDicForm::ListView1Change()
+{
+    tolvane::guarded([this] {
+        const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+        if (selected.isEmpty()) {
+            Memo1->clear();
+            return;
+        }
+        // List rows count from 0, the result's rows from 1.
+        Query1.goToRow(selected.first().row() + 1);
+        const QString text = descriptionText(Query1.fieldByPosition(1));
+        Memo1->setPlainText(text);
+    });
 }

@@ -4,11 +4,14 @@
 
 #include <QWidget>
 
+class QLabel;
 class QListView;
 class QPlainTextEdit;
+class QPushButton;
 class ThesaurusModel;
 
-// The thesaurus window: the word list and the description of the selected word.
+// The thesaurus window: the word list and the description of the selected word. Modeless; it is
+// created once at start-up, reads the whole thesaurus then, and is only hidden and shown again.
 class TDicForm : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TDicForm)
@@ -21,12 +24,17 @@ public:
     void Show();
 
     QPlainTextEdit *Memo1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    // Holds the thesaurus from creation to the end; its current row is the last one described.
     tolvane::Query Query1;
     QListView *ListView1 = nullptr;
 
 private:
+    void Button1Click();
     void FormCreate();
     void FillList();
+    void ListView1Change();
 
     ThesaurusModel *m_model = nullptr;
 };

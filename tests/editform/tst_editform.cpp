@@ -1,0 +1,673 @@
+#include "EditForm.h"
+#include "MainForm.h"
+#include "Thesaurus.h"
+#include "application.h"
+#include "fixture.h"
+#include "messageboxwatcher.h"
+#include "modal.h"
+#include "startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace tolvane;
+
+namespace {
+
+// Terms 1 to 4 share K and RG: each has the other three as synonyms. The rows stand out of order
+// so that the synonyms' order is the query's own.
+const char kTerms[] = R"(
+INSERT INTO WORDS VALUES
+ (1, 'Бехтерева болезнь', 10, 11, 1),
+ (2, 'Штрюмпелля-Мари болезнь', 10, 11, 1),
+ (3, 'Анкилозирующий спондилоартрит', 10, 11, 0),
+ (4, 'Мари-Штрюмпелля болезнь', 10, 11, 1),
+ (5, 'Пертеса болезнь', 20, 21, 1),
+ (6, 'Кенига болезнь', 22, 23, 1),
+ (7, 'Келера болезнь', 24, 25, 1),
+ (8, 'Педжета болезнь', 90, 91, 1),
+ (9, 'Каффи синдром', 26, 27, 1),
+ (10, 'Кинбека болезнь', 28, 29, 1),
+ (11, 'Шейермана-Мау болезнь', 30, 31, 1);
+INSERT INTO DICTION VALUES ('остеофит', 'костное разрастание');
+)";
+
+struct Article {
+    int id;
+    QByteArray text;
+    bool null = false;
+};
+
+QByteArray longArticle()
+{
+    QByteArray text;
+    for (int line = 1; line <= 150; ++line) {
+        text += "Строка " + QByteArray::number(line) + " длинной статьи о кифозе.\r\n";
+    }
+    return text;
+}
+
+// Articles 90 and 91 have no row.
+const QList<Article> &articles()
+{
+    static const QList<Article> list = {
+        {10, "Хроническое заболевание\r\nпозвоночника."},
+        {11, "Сакроилеит."},
+        {20, "Первая строка\r\nВторая строка"},
+        {21, "Картина"},
+        {22, "Строка\r\n"},
+        {23, ""},
+        {24, {}, true},
+        {25, "Уплощение."},
+        {26, QByteArray("до нуля\0после", int(sizeof("до нуля\0после")) - 1)},
+        {27, "Конец"},
+        {28, "одна\nдве"},
+        {29, "три\rчетыре\r"},
+        {30, longArticle()},
+        {31, "Клиновидные позвонки."},
+    };
+    return list;
+}
+
+qreal points(qreal pt)
+{
+    return pt * qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()) / 72.0;
+}
+
+QStringList paragraphs(const QTextDocument *document)
+{
+    QStringList texts;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        texts.append(block.text());
+    }
+    return texts;
+}
+
+bool isBoldAlone(const QTextCharFormat &format)
+{
+    return format.fontWeight() == QFont::Bold && !format.fontItalic() && !format.fontUnderline() &&
+           !format.fontStrikeOut();
+}
+
+bool isDefault(const QTextCharFormat &format)
+{
+    return !format.hasProperty(QTextFormat::FontPointSize) && !format.hasProperty(QTextFormat::FontPixelSize) &&
+           !format.hasProperty(QTextFormat::FontWeight) && !format.hasProperty(QTextFormat::ForegroundBrush) &&
+           !format.fontItalic() && !format.fontUnderline() && !format.fontStrikeOut();
+}
+
+enum class Role { Title, Heading, Body };
+
+// The first way in which the document differs from the article's layout, or an empty text.
+// The title is paragraph 1 (from 0) and synonyms follow the heading at paragraph 3.
+QString layoutProblem(const QTextDocument *document, int synonyms)
+{
+    const QStringList texts = paragraphs(document);
+    int index = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++index) {
+        const QString where = QStringLiteral("paragraph %1 \"%2\": ").arg(index).arg(block.text());
+        const bool bulleted = index >= 4 && index < 4 + synonyms;
+        const QTextBlockFormat paragraph = block.blockFormat();
+        if (!qFuzzyCompare(paragraph.leftMargin(), points(bulleted ? 20 : 10)) ||
+            !qFuzzyIsNull(paragraph.textIndent()) || !qFuzzyCompare(paragraph.rightMargin(), points(10))) {
+            return where + QStringLiteral("indents %1/%2/%3")
+                               .arg(paragraph.leftMargin())
+                               .arg(paragraph.textIndent())
+                               .arg(paragraph.rightMargin());
+        }
+        if (bulleted != (block.textList() != nullptr)) {
+            return where + (bulleted ? QStringLiteral("no bullet") : QStringLiteral("a bullet"));
+        }
+        if (bulleted && block.textList()->format().style() != QTextListFormat::ListDisc) {
+            return where + QStringLiteral("not a round bullet");
+        }
+        if (!isDefault(block.charFormat())) {
+            return where + QStringLiteral("line break with attributes");
+        }
+
+        Role role = Role::Body;
+        if (index == 1) {
+            role = Role::Title;
+        } else if (block.text() == QStringLiteral("Синонимы") || block.text() == QStringLiteral("Характеристика") ||
+                   block.text() == QStringLiteral("Рентгенологическая картина")) {
+            role = Role::Heading;
+        }
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat chars = fragment.fragment().charFormat();
+            bool right = false;
+            switch (role) {
+            case Role::Title:
+                right = chars.foreground().color() == QColor(0, 0, 255) && chars.fontPointSize() == 12 &&
+                        isBoldAlone(chars);
+                break;
+            case Role::Heading:
+                right = !chars.hasProperty(QTextFormat::ForegroundBrush) && chars.fontPointSize() == 10 &&
+                        isBoldAlone(chars);
+                break;
+            case Role::Body:
+                right = isDefault(chars);
+                break;
+            }
+            if (!right) {
+                return where + QStringLiteral("attributes of \"%1\"").arg(fragment.fragment().text());
+            }
+        }
+    }
+    if (texts.size() < 4 + synonyms) {
+        return QStringLiteral("too few paragraphs");
+    }
+    return {};
+}
+
+const QStringList kBechterewSynonyms = {"Анкилозирующий спондилоартрит", "Мари-Штрюмпелля болезнь",
+                                        "Штрюмпелля-Мари болезнь"};
+
+QStringList bechterewDocument()
+{
+    return QStringList{"", "Бехтерева болезнь", "", "Синонимы"} + kBechterewSynonyms +
+           QStringList{"", "Характеристика", "Хроническое заболевание", "позвоночника.", "",
+                       "Рентгенологическая картина", "Сакроилеит."};
+}
+
+QStringList pertesDocument()
+{
+    return {"", "Пертеса болезнь", "", "Синонимы", "", "Характеристика", "Первая строка", "Вторая строка",
+            "", "Рентгенологическая картина", "Картина"};
+}
+
+} // namespace
+
+class EditFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_startDir = QDir::currentPath();
+    QTemporaryDir m_dir;
+
+    QString baseFolder(const QString &name) const { return m_dir.filePath(name); }
+
+    void setTerm(qint32 id, qint32 k, qint32 rg)
+    {
+        Form2->TermID = id;
+        Form2->ArticleK = k;
+        Form2->ArticleRG = rg;
+    }
+
+    // Shows the article window modally; whileOpen runs inside the modal show, and the window is
+    // closed with "Закрыть" afterwards whatever whileOpen checked.
+    int showArticle(const std::function<void()> &whileOpen)
+    {
+        QTimer::singleShot(0, Form2, [&] {
+            whileOpen();
+            if (Form2->isVisible()) {
+                Form2->SpeedButton1->click();
+            }
+        });
+        return showModal(Form2);
+    }
+
+    QPoint textPoint() const { return Form2->KRichEdit->viewport()->rect().center(); }
+
+    // A press and release on the text, delivered through the window as the window system does,
+    // so that a right press opens the context menu. Answers whether the menu opened.
+    bool pressOnText(Qt::MouseButton button)
+    {
+        const QPoint point = Form2->KRichEdit->viewport()->mapTo(Form2, textPoint());
+        QTest::mousePress(Form2->windowHandle(), button, {}, point);
+        QTest::mouseRelease(Form2->windowHandle(), button, {}, point);
+        const bool opened = Form2->PopupMenu1->isVisible();
+        Form2->PopupMenu1->hide();
+        return opened;
+    }
+
+    void select(int from, int to)
+    {
+        QTextCursor cursor(Form2->KRichEdit->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        Form2->KRichEdit->setTextCursor(cursor);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString database = baseFolder(QStringLiteral("good/DATABASE"));
+        fixture::createDatabase(database, fixture::schema() + QString::fromUtf8(kTerms));
+        for (const Article &article : articles()) {
+            fixture::execute(database, QStringLiteral("INSERT INTO ARTICLES VALUES (?1, ?2)"),
+                             {article.id, article.null ? QVariant() : QVariant(article.text)});
+        }
+        fixture::createDatabase(baseFolder(QStringLiteral("nowords/DATABASE")),
+                                QStringLiteral("CREATE TABLE ARTICLES(ID INTEGER, ARTICLE BLOB);"
+                                               "CREATE TABLE DICTION(WORD TEXT, DESCRIPTION TEXT);"));
+        fixture::createDatabase(baseFolder(QStringLiteral("noarticles/DATABASE")),
+                                QStringLiteral("CREATE TABLE WORDS(ID INTEGER, WORD TEXT, K INTEGER, RG INTEGER,"
+                                               " VIS INTEGER);"
+                                               "CREATE TABLE DICTION(WORD TEXT, DESCRIPTION TEXT);") +
+                                    QString::fromUtf8(kTerms).section(QLatin1Char(';'), 0, 0) + u';');
+    }
+
+    void init()
+    {
+        QVERIFY(QDir::setCurrent(baseFolder(QStringLiteral("good"))));
+        startUp();
+    }
+
+    void cleanup()
+    {
+        shutDown();
+        QDir::setCurrent(m_startDir);
+    }
+
+    void windowAsBuilt()
+    {
+        QCOMPARE(Form2->objectName(), QStringLiteral("Form2"));
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Словарная статья"));
+        QCOMPARE(Form2->size(), QSize(592, 416));
+        QVERIFY(!Form2->windowIcon().isNull());
+        const Qt::WindowFlags flags = Form2->windowFlags();
+        QVERIFY(flags.testFlags(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+        QCOMPARE(Form2->palette().color(QPalette::Window), QColor(0, 128, 192));
+
+        QCOMPARE(Form2->KRichEdit->objectName(), QStringLiteral("KRichEdit"));
+        QCOMPARE(Form2->KRichEdit->palette().color(QPalette::Base), QColor(213, 231, 253));
+        QCOMPARE(Form2->KRichEdit->document()->defaultFont().family(), QStringLiteral("Verdana"));
+        QCOMPARE(Form2->KRichEdit->document()->defaultFont().pixelSize(), 12);
+        QVERIFY(!Form2->KRichEdit->document()->defaultFont().bold());
+        QVERIFY(Form2->KRichEdit->isReadOnly());
+        QVERIFY(Form2->KRichEdit->textInteractionFlags().testFlags(Qt::TextSelectableByMouse |
+                                                                   Qt::TextSelectableByKeyboard));
+        QCOMPARE(Form2->KRichEdit->lineWrapMode(), QTextEdit::WidgetWidth);
+
+        QCOMPARE(Form2->Panel1->objectName(), QStringLiteral("Panel1"));
+        QCOMPARE(Form2->Panel1->palette().color(QPalette::Window), QColor(38, 107, 183));
+        QCOMPARE(Form2->SpeedButton1->objectName(), QStringLiteral("SpeedButton1"));
+        QCOMPARE(Form2->SpeedButton1->text(), QStringLiteral("Закрыть"));
+        QCOMPARE(Form2->SpeedButton62->objectName(), QStringLiteral("SpeedButton62"));
+        QCOMPARE(Form2->SpeedButton62->text(), QStringLiteral("Тезаурус"));
+        QVERIFY(!Form2->SpeedButton62->icon().isNull());
+        for (QToolButton *button : {Form2->SpeedButton1, Form2->SpeedButton62}) {
+            QCOMPARE(button->font().family(), QStringLiteral("MS Sans Serif"));
+            QCOMPARE(button->font().pixelSize(), 11);
+            QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::white));
+            QVERIFY(button->autoRaise());
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        }
+
+        QCOMPARE(Form2->PopupMenu1->objectName(), QStringLiteral("PopupMenu1"));
+        const QList<QAction *> items = Form2->PopupMenu1->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0)->objectName(), QStringLiteral("N2"));
+        QCOMPARE(items.at(0)->text(), QStringLiteral("&Копировать"));
+        QVERIFY(items.at(0)->isEnabled());
+        QCOMPARE(items.at(1)->objectName(), QStringLiteral("N4"));
+        QVERIFY(items.at(1)->isSeparator());
+        QCOMPARE(items.at(2)->objectName(), QStringLiteral("N5"));
+        QCOMPARE(items.at(2)->text(), QStringLiteral("Вы&делить все"));
+
+        QCOMPARE(Form2->Table1.folder(), BaseDir + QStringLiteral("/DATABASE"));
+    }
+
+    void controlsFollowTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as designed") << QSize(592, 416);
+        QTest::newRow("larger") << QSize(900, 600);
+        QTest::newRow("smaller") << QSize(400, 200);
+    }
+    void controlsFollowTheWindowSize()
+    {
+        QFETCH(QSize, size);
+        setTerm(5, 20, 21);
+        Form2->show();
+        Form2->resize(size);
+        QCOMPARE(Form2->size(), size);
+        QCOMPARE(Form2->KRichEdit->geometry(), QRect(0, 0, size.width(), size.height() - 41));
+        QCOMPARE(Form2->Panel1->geometry(), QRect(0, size.height() - 41, size.width(), 41));
+        QCOMPARE(Form2->SpeedButton1->geometry(), QRect(256, 8, 89, 25));
+        QCOMPARE(Form2->SpeedButton62->geometry(), QRect(size.width() - 80, 8, 75, 25));
+        Form2->hide();
+    }
+
+    void documentOfTheArticle_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("rg");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("synonyms");
+
+        QTest::newRow("three synonyms, A unterminated") << 1 << 10 << 11 << bechterewDocument() << 3;
+        QTest::newRow("no synonyms, A of two lines") << 5 << 20 << 21 << pertesDocument() << 0;
+        QTest::newRow("A ends with a line break, empty B")
+            << 6 << 22 << 23
+            << QStringList{"", "Кенига болезнь", "", "Синонимы", "", "Характеристика", "Строка", "", "",
+                           "Рентгенологическая картина", ""}
+            << 0;
+        QTest::newRow("empty A") << 7 << 23 << 25
+                                 << QStringList{"", "Келера болезнь", "", "Синонимы", "", "Характеристика", "", "",
+                                                "Рентгенологическая картина", "Уплощение."}
+                                 << 0;
+        QTest::newRow("null A") << 7 << 24 << 25
+                                << QStringList{"", "Келера болезнь", "", "Синонимы", "", "Характеристика", "", "",
+                                               "Рентгенологическая картина", "Уплощение."}
+                                << 0;
+        QTest::newRow("no article rows") << 8 << 90 << 91
+                                         << QStringList{"", "Педжета болезнь", "", "Синонимы", "", "Характеристика",
+                                                        "", "", "Рентгенологическая картина", ""}
+                                         << 0;
+        QTest::newRow("zero byte ends the text")
+            << 9 << 26 << 27
+            << QStringList{"", "Каффи синдром", "", "Синонимы", "", "Характеристика", "до нуля", "",
+                           "Рентгенологическая картина", "Конец"}
+            << 0;
+        QTest::newRow("lone LF and CR break paragraphs")
+            << 10 << 28 << 29
+            << QStringList{"", "Кинбека болезнь", "", "Синонимы", "", "Характеристика", "одна", "две", "",
+                           "Рентгенологическая картина", "три", "четыре", ""}
+            << 0;
+        QTest::newRow("missing term: empty title, its K and RG's terms as synonyms")
+            << 999 << 20 << 21
+            << QStringList{"", "", "", "Синонимы", "Пертеса болезнь", "", "Характеристика", "Первая строка",
+                           "Вторая строка", "", "Рентгенологическая картина", "Картина"}
+            << 1;
+    }
+    void documentOfTheArticle()
+    {
+        QFETCH(int, id);
+        QFETCH(int, k);
+        QFETCH(int, rg);
+        QFETCH(QStringList, expected);
+        QFETCH(int, synonyms);
+
+        MessageBoxWatcher watcher;
+        setTerm(id, k, rg);
+        Form2->FormShow();
+        QCOMPARE(watcher.boxes().size(), 0);
+        const QTextDocument *document = Form2->KRichEdit->document();
+        QCOMPARE(paragraphs(document), expected);
+        const QString problem = layoutProblem(document, synonyms);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(Form2->KRichEdit->textCursor().position(), 0);
+        QVERIFY(!Form2->KRichEdit->textCursor().hasSelection());
+        QCOMPARE(Form2->focusWidget(), Form2->KRichEdit);
+        QCOMPARE(Form2->TermID, id);
+        QCOMPARE(Form2->ArticleK, k);
+        QCOMPARE(Form2->ArticleRG, rg);
+    }
+
+    void secondShowLeavesNothingOfTheFirst()
+    {
+        setTerm(1, 10, 11);
+        QCOMPARE(showArticle([] {}), int(ModalOk));
+        QCOMPARE(paragraphs(Form2->KRichEdit->document()), bechterewDocument());
+
+        // The first document's attributes spread over everything before the second show.
+        QTextCursor all(Form2->KRichEdit->document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat loud;
+        loud.setFontPointSize(20);
+        loud.setFontItalic(true);
+        loud.setForeground(Qt::red);
+        all.mergeCharFormat(loud);
+        all.mergeBlockCharFormat(loud);
+
+        setTerm(5, 20, 21);
+        QCOMPARE(showArticle([] {}), int(ModalOk));
+        const QTextDocument *document = Form2->KRichEdit->document();
+        QCOMPARE(paragraphs(document), pertesDocument());
+        const QString problem = layoutProblem(document, 0);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void comesUpAtTheTopWithTheCaretAtTheStart()
+    {
+        setTerm(11, 30, 31);
+        bool scrollable = false;
+        showArticle([&] {
+            // Leave the first showing scrolled down with a selection at the end.
+            QScrollBar *bar = Form2->KRichEdit->verticalScrollBar();
+            scrollable = bar->maximum() > 0;
+            select(100, 120);
+            Form2->KRichEdit->moveCursor(QTextCursor::End);
+            bar->setValue(bar->maximum());
+        });
+        QVERIFY(scrollable);
+
+        int position = -1;
+        bool selection = true;
+        int scrolled = -1;
+        bool focused = false;
+        showArticle([&] {
+            position = Form2->KRichEdit->textCursor().position();
+            selection = Form2->KRichEdit->textCursor().hasSelection();
+            scrolled = Form2->KRichEdit->verticalScrollBar()->value();
+            focused = Form2->focusWidget() == Form2->KRichEdit;
+        });
+        QCOMPARE(position, 0);
+        QVERIFY(!selection);
+        QCOMPARE(scrolled, 0);
+        QVERIFY(focused);
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Закрыть") << "button" << int(ModalOk);
+        QTest::newRow("title bar") << "title bar" << int(ModalCancel);
+        QTest::newRow("Escape does not close") << "escape" << int(ModalOk);
+    }
+    void closing()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        setTerm(1, 10, 11);
+        bool openAfterEscape = false;
+        QTimer::singleShot(0, Form2, [&] {
+            if (how == QStringLiteral("button")) {
+                QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
+            } else if (how == QStringLiteral("title bar")) {
+                Form2->close();
+            } else {
+                QTest::keyClick(Form2->KRichEdit, Qt::Key_Escape);
+                openAfterEscape = Form2->isVisible();
+                Form2->SpeedButton1->click();
+            }
+            if (Form2->isVisible()) {
+                Form2->reject();
+            }
+        });
+        QCOMPARE(showModal(Form2), result);
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(openAfterEscape, how == QStringLiteral("escape"));
+        // The window and its document remain for the next showing.
+        QCOMPARE(paragraphs(Form2->KRichEdit->document()), bechterewDocument());
+    }
+
+    void placedCentredFirstThenWhereItWasLeft()
+    {
+        setTerm(1, 10, 11);
+        QRect first;
+        showArticle([&] {
+            first = Form2->frameGeometry();
+            Form2->move(30, 40);
+            Form2->resize(700, 500);
+        });
+        const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(qAbs(first.center().x() - desktop.center().x()) <= 1 &&
+                     qAbs(first.center().y() - desktop.center().y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
+
+        setTerm(5, 20, 21);
+        QRect second;
+        showArticle([&] { second = Form2->frameGeometry(); });
+        QCOMPARE(second.topLeft(), QPoint(30, 40));
+        QCOMPARE(Form2->size(), QSize(700, 500));
+    }
+
+    void copyMenuFollowsRightPresses_data()
+    {
+        QTest::addColumn<bool>("selectionBefore");
+        QTest::addColumn<bool>("selectionAtPress");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("right press with a selection") << false << true << Qt::RightButton << true;
+        QTest::newRow("right press without one") << true << false << Qt::RightButton << false;
+        QTest::newRow("left press keeps it disabled") << false << true << Qt::LeftButton << false;
+        QTest::newRow("left press keeps it enabled") << true << false << Qt::LeftButton << true;
+    }
+    void copyMenuFollowsRightPresses()
+    {
+        QFETCH(bool, selectionBefore);
+        QFETCH(bool, selectionAtPress);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, enabled);
+
+        setTerm(1, 10, 11);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QTextEdit *view = Form2->KRichEdit;
+
+        // A first right press sets the state that the press under test meets.
+        select(0, selectionBefore ? 10 : 0);
+        QVERIFY(pressOnText(Qt::RightButton));
+        QCOMPARE(Form2->N2->isEnabled(), selectionBefore);
+
+        select(0, selectionAtPress ? 10 : 0);
+        QCOMPARE(pressOnText(button), button == Qt::RightButton);
+        QCOMPARE(Form2->N2->isEnabled(), enabled);
+        QVERIFY(Form2->N5->isEnabled());
+        QCOMPARE(Form2->focusWidget(), view);
+        Form2->hide();
+    }
+
+    void copyTakesTheSelection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu: select all, copy") << "menu";
+        QTest::newRow("keys: Ctrl+A, Ctrl+C") << "keys";
+        QTest::newRow("menu after a right press: the title alone") << "title";
+        QTest::newRow("keys: the title selected by keyboard") << "title by keys";
+    }
+    void copyTakesTheSelection()
+    {
+        QFETCH(QString, how);
+        setTerm(1, 10, 11);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QApplication::clipboard()->clear();
+        QTextEdit *view = Form2->KRichEdit;
+
+        QString expected = bechterewDocument().join(u'\n');
+        if (how == QStringLiteral("menu")) {
+            Form2->N5->trigger();
+            Form2->N2->trigger();
+        } else if (how == QStringLiteral("keys")) {
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        } else if (how == QStringLiteral("title by keys")) {
+            expected = QStringLiteral("Бехтерева болезнь");
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            expected = QStringLiteral("Бехтерева болезнь");
+            select(1, 1 + int(expected.size()));
+            QVERIFY(pressOnText(Qt::RightButton));
+            QVERIFY(Form2->N2->isEnabled());
+            Form2->N2->trigger();
+        }
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QCOMPARE(copied->text(), expected);
+        // Rich text keeps the title's and the headings' looks for word processors.
+        QVERIFY(copied->hasHtml());
+        const QString html = copied->html();
+        QVERIFY2(html.contains(QStringLiteral("Бехтерева болезнь")) && html.contains(QStringLiteral("#0000ff")) &&
+                     html.contains(QStringLiteral("font-size:12pt")),
+                 qPrintable(html));
+        if (!how.startsWith(QStringLiteral("title"))) {
+            QVERIFY(html.contains(QStringLiteral("font-size:10pt")));
+            QVERIFY(html.contains(QStringLiteral("<li")));
+        }
+        Form2->hide();
+    }
+
+    void thesaurusTakesInputBesideTheArticle()
+    {
+        Form1->show();
+        setTerm(1, 10, 11);
+        bool thesaurusShown = false;
+        bool thesaurusEnabled = false;
+        bool mainDisabled = false;
+        const int result = showArticle([&] {
+            QTest::mouseClick(Form2->SpeedButton62, Qt::LeftButton);
+            thesaurusShown = DicForm->isVisible();
+            thesaurusEnabled = DicForm->isEnabled();
+            mainDisabled = !Form1->isEnabled();
+        });
+        QCOMPARE(result, int(ModalOk));
+        QVERIFY(thesaurusShown);
+        QVERIFY(thesaurusEnabled);
+        QVERIFY(mainDisabled);
+        QVERIFY(DicForm->isVisible());
+        QVERIFY(DicForm->isEnabled());
+        QVERIFY(Form1->isEnabled());
+    }
+
+    void failingCompositionIsReportedAndTheWindowOpens_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("composed");
+        QTest::newRow("no WORDS table") << "nowords" << QStringList{""};
+        QTest::newRow("no ARTICLES table")
+            << "noarticles"
+            << (QStringList{"Бехтерева болезнь", "", "Синонимы"} + kBechterewSynonyms +
+                QStringList{"", "Характеристика", ""});
+    }
+    void failingCompositionIsReportedAndTheWindowOpens()
+    {
+        QFETCH(QString, base);
+        QFETCH(QStringList, composed);
+        shutDown();
+        QVERIFY(QDir::setCurrent(baseFolder(base)));
+        startUp();
+
+        MessageBoxWatcher watcher;
+        setTerm(1, 10, 11);
+        bool opened = false;
+        QStringList shown;
+        showArticle([&] {
+            opened = Form2->isVisible();
+            shown = paragraphs(Form2->KRichEdit->document());
+        });
+        QCOMPARE(watcher.boxes().size(), 1);
+        QCOMPARE(watcher.boxes().first().title, QStringLiteral("Tolvane"));
+        QCOMPARE(watcher.boxes().first().icon, QMessageBox::Critical);
+        QVERIFY(opened);
+        QCOMPARE(shown, composed);
+    }
+};
+
+QTEST_MAIN(EditFormTest)
+#include "tst_editform.moc"

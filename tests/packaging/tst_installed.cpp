@@ -1,0 +1,90 @@
+#include "Thesaurus.h"
+#include "messageboxwatcher.h"
+#include "startup.h"
+
+#include <QAbstractItemModel>
+#include <QListView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class InstalledTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_prefix;
+    QString m_workingDirectory;
+
+    static QString desktopValue(const QString &path, const QString &key)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.startsWith(key + QLatin1Char('='))) {
+                return line.mid(key.size() + 1);
+            }
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_prefix.isValid());
+        QProcess install;
+        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), qEnvironmentVariable("TOLVANE_BUILD_DIR"),
+                                                QStringLiteral("--prefix"), m_prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    }
+
+    void desktopEntryPointsAtTheData()
+    {
+        const QString desktop = m_prefix.filePath(QStringLiteral("share/applications/org.tolvane.Tolvane.desktop"));
+        QVERIFY(QFile::exists(desktop));
+        QCOMPARE(desktopValue(desktop, QStringLiteral("Exec")), QStringLiteral("tolvane"));
+        QCOMPARE(desktopValue(desktop, QStringLiteral("Categories")), QStringLiteral("Education;Science;MedicalSoftware;"));
+        QVERIFY(!desktopValue(desktop, QStringLiteral("Name[ru]")).isEmpty());
+        QVERIFY(!desktopValue(desktop, QStringLiteral("Comment[ru]")).isEmpty());
+        m_workingDirectory = desktopValue(desktop, QStringLiteral("Path"));
+        QCOMPARE(m_workingDirectory, m_prefix.filePath(QStringLiteral("share/tolvane")));
+        QVERIFY(QFile::exists(m_workingDirectory + QStringLiteral("/DATABASE/reference.sqlite")));
+        QVERIFY(QFile::exists(m_workingDirectory + QStringLiteral("/HELP/manual.txt")));
+        for (const char *file : {"share/metainfo/org.tolvane.Tolvane.metainfo.xml",
+                                 "share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg",
+                                 "share/icons/hicolor/48x48/apps/org.tolvane.Tolvane.png"}) {
+            QVERIFY2(QFile::exists(m_prefix.filePath(QString::fromLatin1(file))), file);
+        }
+    }
+
+    void installedProgramStartsInItsDataFolder()
+    {
+        QVERIFY(!m_workingDirectory.isEmpty());
+        // The installed executable runs until it is ended; that it is still running after start-up
+        // shows that it came up. A message box would keep it running too, so the in-process
+        // start-up below checks that none appears.
+        QProcess program;
+        program.setWorkingDirectory(m_workingDirectory);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(m_prefix.filePath(QStringLiteral("bin/") + qEnvironmentVariable("TOLVANE_INSTALLED_BINARY")), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(!program.waitForFinished(1500));
+        program.kill();
+        program.waitForFinished();
+
+        QVERIFY(QDir::setCurrent(m_workingDirectory));
+        MessageBoxWatcher watcher;
+        tolvane::startUp();
+        QCOMPARE(watcher.boxes().size(), 0);
+        QVERIFY(DicForm->ListView1->model()->rowCount() > 0);
+        tolvane::shutDown();
+    }
+};
+
+QTEST_MAIN(InstalledTest)
+#include "tst_installed.moc"

@@ -1,0 +1,196 @@
+#include "referencetables.h"
+
+#include "error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tolvane {
+
+namespace {
+
+const char kSchema[] = "CREATE TABLE WORDS(ID INTEGER, WORD TEXT, K INTEGER, RG INTEGER, VIS INTEGER);"
+                       "CREATE TABLE ARTICLES(ID INTEGER, ARTICLE BLOB);"
+                       "CREATE TABLE DICTION(WORD TEXT, DESCRIPTION TEXT);"
+                       "CREATE TABLE WINDEX(WORD TEXT, ID INTEGER);";
+
+// Made after the rows are in, so that each is written in one compact pass. Plain indexes only:
+// the file must open in any SQLite shell, which knows none of the program's collations.
+const char kIndexes[] = "CREATE INDEX WORDS_ID ON WORDS(ID);"
+                        "CREATE INDEX WORDS_K_RG ON WORDS(K, RG);"
+                        "CREATE INDEX ARTICLES_ID ON ARTICLES(ID);";
+
+struct DatabaseCloser {
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+[[noreturn]] void fail(const QString &path, const QString &reason)
+{
+    throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+[[noreturn]] void failSql(const QString &path, sqlite3 *db)
+{
+    fail(path, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void execute(const QString &path, sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failSql(path, db);
+    }
+}
+
+// One prepared INSERT, run once per row.
+class Insert {
+public:
+    Insert(const QString &path, sqlite3 *db, const char *sql) : m_path(path), m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            failSql(m_path, m_db);
+        }
+    }
+    ~Insert() { sqlite3_finalize(m_stmt); }
+    Insert(const Insert &) = delete;
+    Insert &operator=(const Insert &) = delete;
+
+    template <typename... Values> void row(const Values &...values)
+    {
+        int column = 0;
+        (bind(++column, values), ...);
+        if (sqlite3_step(m_stmt) != SQLITE_DONE) {
+            failSql(m_path, m_db);
+        }
+        sqlite3_reset(m_stmt);
+    }
+
+private:
+    void bind(int column, const std::optional<qint64> &value)
+    {
+        check(value ? sqlite3_bind_int64(m_stmt, column, *value) : sqlite3_bind_null(m_stmt, column));
+    }
+
+    void bind(int column, const std::optional<QString> &value)
+    {
+        if (!value) {
+            check(sqlite3_bind_null(m_stmt, column));
+            return;
+        }
+        const QByteArray utf8 = value->toUtf8();
+        // A zero-length value must stay an empty text, not become NULL through a null pointer.
+        check(sqlite3_bind_text(m_stmt, column, utf8.isEmpty() ? "" : utf8.constData(), int(utf8.size()),
+                                SQLITE_TRANSIENT));
+    }
+
+    void bind(int column, const std::optional<QByteArray> &value)
+    {
+        if (!value) {
+            check(sqlite3_bind_null(m_stmt, column));
+        } else if (value->isEmpty()) {
+            check(sqlite3_bind_zeroblob(m_stmt, column, 0));
+        } else {
+            check(sqlite3_bind_blob(m_stmt, column, value->constData(), int(value->size()), SQLITE_TRANSIENT));
+        }
+    }
+
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK) {
+            failSql(m_path, m_db);
+        }
+    }
+
+    QString m_path;
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+void writeTables(const ReferenceTables &tables, const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    DatabaseHandle db(raw);
+    if (rc != SQLITE_OK) {
+        fail(path, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    // A fixed page size and no journal: the file is new, and on failure it is thrown away whole.
+    execute(path, db.get(),
+            "PRAGMA page_size = 4096; PRAGMA encoding = 'UTF-8'; PRAGMA journal_mode = OFF;"
+            "PRAGMA synchronous = OFF;");
+    execute(path, db.get(), "BEGIN");
+    execute(path, db.get(), kSchema);
+    {
+        Insert words(path, db.get(), "INSERT INTO WORDS(ID, WORD, K, RG, VIS) VALUES (?1, ?2, ?3, ?4, ?5)");
+        for (const WordsRow &r : tables.words) {
+            words.row(r.id, r.word, r.k, r.rg, r.vis);
+        }
+        Insert articles(path, db.get(), "INSERT INTO ARTICLES(ID, ARTICLE) VALUES (?1, ?2)");
+        for (const ArticlesRow &r : tables.articles) {
+            articles.row(r.id, r.article);
+        }
+        Insert diction(path, db.get(), "INSERT INTO DICTION(WORD, DESCRIPTION) VALUES (?1, ?2)");
+        for (const DictionRow &r : tables.diction) {
+            diction.row(r.word, r.description);
+        }
+        Insert windex(path, db.get(), "INSERT INTO WINDEX(WORD, ID) VALUES (?1, ?2)");
+        for (const WindexRow &r : tables.windex) {
+            windex.row(r.word, r.id);
+        }
+    }
+    execute(path, db.get(), kIndexes);
+    execute(path, db.get(), "COMMIT");
+    execute(path, db.get(), "VACUUM");
+    if (sqlite3_close(db.release()) != SQLITE_OK) {
+        fail(path, QStringLiteral("cannot close the database"));
+    }
+}
+
+// Makes the written bytes durable before the rename makes them visible under the final name.
+void flushToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fail(path, QStringLiteral("cannot flush the file to disk"));
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+void writeReferenceDatabase(const ReferenceTables &tables, const QString &path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    QTemporaryFile temporary(target + QStringLiteral(".tmp-XXXXXX"));
+    if (!temporary.open()) {
+        fail(path, QStringLiteral("cannot create a temporary file: %1").arg(temporary.errorString()));
+    }
+    temporary.close();
+    // A temporary file is private to its owner; the database is for every reader.
+    temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    writeTables(tables, temporary.fileName());
+    flushToDisk(temporary.fileName());
+    // rename() replaces the target in one step, where QFile::rename would refuse an existing one.
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        fail(path, QStringLiteral("cannot replace the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    temporary.setAutoRemove(false);
+}
+
+} // namespace tolvane

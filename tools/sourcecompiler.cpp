@@ -1,0 +1,474 @@
+#include "sourcecompiler.h"
+
+#include "text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace tolvane {
+
+QString Diagnostic::text() const
+{
+    QString place = file;
+    if (line > 0) {
+        place += QLatin1Char(':') + QString::number(line);
+    }
+    return place + (severity == Severity::Warning ? QStringLiteral(": warning: ") : QStringLiteral(": ")) + message;
+}
+
+bool CompiledSources::hasErrors() const
+{
+    return std::any_of(diagnostics.begin(), diagnostics.end(),
+                       [](const Diagnostic &d) { return d.severity == Diagnostic::Severity::Error; });
+}
+
+QStringList indexWords(const QStringList &texts)
+{
+    QStringList words;
+    QSet<QString> seen;
+    for (const QString &text : texts) {
+        qsizetype start = -1;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const bool inWord = i < text.size() && text.at(i).isLetterOrNumber();
+            if (inWord && start < 0) {
+                start = i;
+            } else if (!inWord && start >= 0) {
+                QString word = upperCase(text.mid(start, i - start));
+                if (!seen.contains(word)) {
+                    seen.insert(word);
+                    words.append(std::move(word));
+                }
+                start = -1;
+            }
+        }
+    }
+    return words;
+}
+
+namespace {
+
+// The offset of the first byte that does not belong to a well-formed UTF-8 sequence, or -1.
+qsizetype firstInvalidUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            return i;
+        }
+        if (i + length > n) {
+            return i;
+        }
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return i;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+        if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+int lineOf(const YAML::Mark &mark)
+{
+    return std::max(mark.line + 1, 1);
+}
+
+QString fromYaml(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// Block scalars end in a line break; the text is their lines without it.
+QString withoutTrailingBreaks(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+// A key's value and the line of the key (values may be null and then carry no useful mark).
+struct Field {
+    int line = 0;
+    YAML::Node value;
+};
+using Fields = std::map<QString, Field>;
+
+const QString kNames = QStringLiteral("names");
+const QString kName = QStringLiteral("name");
+const QString kEponym = QStringLiteral("eponym");
+const QString kCharacteristic = QStringLiteral("characteristic");
+const QString kRadiology = QStringLiteral("radiology");
+const QString kWord = QStringLiteral("word");
+const QString kDescription = QStringLiteral("description");
+
+struct Location {
+    QString file;
+    int line = 0;
+};
+
+class Compiler {
+public:
+    explicit Compiler(const QString &folder) : m_folder(QDir::cleanPath(folder)) {}
+
+    CompiledSources run()
+    {
+        if (!QFileInfo(m_folder).isDir()) {
+            error(m_folder, 0, QStringLiteral("no such folder"));
+            return std::move(m_result);
+        }
+        for (const QString &file : entryFiles()) {
+            compileFile(file, &Compiler::compileEntry);
+        }
+        const QString thesaurus = m_folder + QStringLiteral("/thesaurus.yaml");
+        if (QFileInfo::exists(thesaurus)) {
+            compileFile(thesaurus, &Compiler::compileThesaurus);
+        }
+        return std::move(m_result);
+    }
+
+private:
+    void report(Diagnostic::Severity severity, const QString &file, int line, const QString &message)
+    {
+        m_result.diagnostics.push_back({severity, file, line, message});
+    }
+    void error(const QString &file, int line, const QString &message)
+    {
+        report(Diagnostic::Severity::Error, file, line, message);
+    }
+    void warning(const QString &file, int line, const QString &message)
+    {
+        report(Diagnostic::Severity::Warning, file, line, message);
+    }
+
+    // Compiles one file and lists its findings in the order of its lines.
+    void compileFile(const QString &file, void (Compiler::*compile)(const QString &, const YAML::Node &))
+    {
+        std::vector<Diagnostic> &diagnostics = m_result.diagnostics;
+        const auto first = qsizetype(diagnostics.size());
+        if (const auto root = load(file)) {
+            (this->*compile)(file, *root);
+        }
+        std::stable_sort(diagnostics.begin() + first, diagnostics.end(),
+                         [](const Diagnostic &a, const Diagnostic &b) { return a.line < b.line; });
+    }
+
+    // The entry files in file-name order, which fixes the order of IDs.
+    QStringList entryFiles()
+    {
+        const QDir dir(m_folder + QStringLiteral("/entries"));
+        QStringList files;
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Unsorted)) {
+            if (name.endsWith(QLatin1String(".yaml"))) {
+                files.append(name);
+            } else {
+                warning(dir.path() + QLatin1Char('/') + name, 0, QStringLiteral("ignored: entry files end in .yaml"));
+            }
+        }
+        std::sort(files.begin(), files.end());
+        for (QString &name : files) {
+            name = dir.path() + QLatin1Char('/') + name;
+        }
+        return files;
+    }
+
+    // The file's one YAML document (null when the file is empty), or nothing after an error.
+    std::optional<YAML::Node> load(const QString &file)
+    {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            error(file, 0, QStringLiteral("cannot read: %1").arg(source.errorString()));
+            return std::nullopt;
+        }
+        const QByteArray bytes = source.readAll();
+        if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0) {
+            error(file, int(bytes.left(bad).count('\n')) + 1, QStringLiteral("invalid UTF-8"));
+            return std::nullopt;
+        }
+        std::vector<YAML::Node> documents;
+        try {
+            documents = YAML::LoadAll(bytes.toStdString());
+        } catch (const YAML::Exception &e) {
+            error(file, lineOf(e.mark), QStringLiteral("YAML syntax error: %1").arg(fromYaml(e.msg)));
+            return std::nullopt;
+        }
+        if (documents.size() > 1) {
+            error(file, lineOf(documents[1].Mark()), QStringLiteral("more than one YAML document"));
+            return std::nullopt;
+        }
+        return documents.empty() ? YAML::Node() : documents.front();
+    }
+
+    // The keys of a mapping, which must be exactly the expected ones; a warning when they stand
+    // in another order.
+    Fields fields(const QString &file, const YAML::Node &map, const QStringList &expected)
+    {
+        Fields result;
+        qsizetype lastIndex = -1;
+        bool ordered = true;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const int line = lineOf(it->first.Mark());
+            if (!it->first.IsScalar()) {
+                error(file, line, QStringLiteral("a key must be a plain word"));
+                continue;
+            }
+            const QString key = fromYaml(it->first.Scalar());
+            const qsizetype index = expected.indexOf(key);
+            if (index < 0) {
+                error(file, line, QStringLiteral("unknown key %1 (expected %2)").arg(key, expected.join(u", ")));
+            } else if (result.count(key) != 0) {
+                error(file, line, QStringLiteral("duplicate key %1").arg(key));
+            } else {
+                result[key] = {line, it->second};
+                ordered = ordered && index > lastIndex;
+                lastIndex = index;
+            }
+        }
+        for (const QString &key : expected) {
+            if (result.count(key) == 0) {
+                const bool section = key == kCharacteristic || key == kRadiology;
+                error(file, lineOf(map.Mark()),
+                      QStringLiteral("missing %1 %2")
+                          .arg(section ? QStringLiteral("section") : QStringLiteral("key"), key));
+            }
+        }
+        if (!ordered) {
+            warning(file, lineOf(map.Mark()), QStringLiteral("keys out of order: write %1").arg(expected.join(u", ")));
+        }
+        return result;
+    }
+
+    // A name or a thesaurus word: a quoted, non-empty string without blanks at its ends.
+    std::optional<QString> readName(const QString &file, const Fields &fields, const QString &key)
+    {
+        const auto it = fields.find(key);
+        if (it == fields.end()) {
+            return std::nullopt;
+        }
+        const Field &field = it->second;
+        if (field.value.IsNull()) {
+            error(file, field.line, QStringLiteral("empty %1").arg(key));
+            return std::nullopt;
+        }
+        // yaml-cpp tags a quoted scalar "!" and a plain one "?"; a plain one might read as a
+        // number, a boolean or nothing, so names are always quoted.
+        if (!field.value.IsScalar() || field.value.Tag() != "!") {
+            error(file, field.line, QStringLiteral("%1 must be a string in double quotes").arg(key));
+            return std::nullopt;
+        }
+        const QString name = fromYaml(field.value.Scalar());
+        if (name.isEmpty()) {
+            error(file, field.line, QStringLiteral("empty %1").arg(key));
+            return std::nullopt;
+        }
+        if (name.front().isSpace() || name.back().isSpace()) {
+            error(file, field.line, QStringLiteral("leading or trailing blanks in %1 \"%2\"").arg(key, name));
+            return std::nullopt;
+        }
+        return name;
+    }
+
+    std::optional<bool> readFlag(const QString &file, const Fields &fields, const QString &key)
+    {
+        const auto it = fields.find(key);
+        if (it == fields.end()) {
+            return std::nullopt;
+        }
+        const YAML::Node &value = it->second.value;
+        if (value.IsScalar() && value.Tag() == "?" && (value.Scalar() == "true" || value.Scalar() == "false")) {
+            return value.Scalar() == "true";
+        }
+        error(file, it->second.line, QStringLiteral("%1 must be true or false").arg(key));
+        return std::nullopt;
+    }
+
+    // A text (an article section or a description): its lines, without the final line break.
+    std::optional<QString> readText(const QString &file, const Fields &fields, const QString &key)
+    {
+        const auto it = fields.find(key);
+        if (it == fields.end()) {
+            return std::nullopt;
+        }
+        const Field &field = it->second;
+        const bool section = key == kCharacteristic || key == kRadiology;
+        const QString what = section ? QStringLiteral("section %1").arg(key) : key;
+        if (!field.value.IsNull() && !field.value.IsScalar()) {
+            error(file, field.line, QStringLiteral("%1 must be text").arg(what));
+            return std::nullopt;
+        }
+        const QString text = field.value.IsNull() ? QString() : withoutTrailingBreaks(fromYaml(field.value.Scalar()));
+        if (text.trimmed().isEmpty()) {
+            error(file, field.line, QStringLiteral("empty %1").arg(what));
+            return std::nullopt;
+        }
+        if (section) {
+            // Every line is a paragraph; a literal block's lines start below its key.
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).trimmed().isEmpty()) {
+                    warning(file, field.line + 1 + int(i), QStringLiteral("blank line in %1").arg(what));
+                }
+            }
+        }
+        return text;
+    }
+
+    // Remembers where a name or a word first stood; false, with an error, when it stood elsewhere.
+    bool claim(std::map<QString, Location> &claimed, const QString &kind, const QString &value, const QString &file,
+               int line)
+    {
+        const auto [it, added] = claimed.try_emplace(value, Location{file, line});
+        if (!added) {
+            error(file, line,
+                  QStringLiteral("duplicate %1 \"%2\" (also at %3:%4)")
+                      .arg(kind, value, it->second.file)
+                      .arg(it->second.line));
+        }
+        return added;
+    }
+
+    void compileEntry(const QString &file, const YAML::Node &root)
+    {
+        if (!root.IsMap()) {
+            error(file, lineOf(root.Mark()),
+                  QStringLiteral("an entry must be a mapping with the keys names, characteristic and radiology"));
+            return;
+        }
+        const Fields entry = fields(file, root, {kNames, kCharacteristic, kRadiology});
+        struct Name {
+            QString name;
+            bool eponym = false;
+        };
+        std::vector<Name> names;
+        bool valid = true;
+        if (const auto it = entry.find(kNames); it != entry.end()) {
+            const YAML::Node &list = it->second.value;
+            if (!list.IsSequence() || list.size() == 0) {
+                error(file, it->second.line, QStringLiteral("names must be a non-empty list of name and eponym items"));
+                valid = false;
+            } else {
+                for (const YAML::Node &item : list) {
+                    if (!item.IsMap()) {
+                        error(file, lineOf(item.Mark()),
+                              QStringLiteral("a names item must have the keys name and eponym"));
+                        valid = false;
+                        continue;
+                    }
+                    const Fields nameFields = fields(file, item, {kName, kEponym});
+                    const auto name = readName(file, nameFields, kName);
+                    const auto eponym = readFlag(file, nameFields, kEponym);
+                    if (name && !claim(m_names, kName, *name, file, nameFields.at(kName).line)) {
+                        valid = false;
+                    }
+                    if (name) {
+                        checkDashes(file, nameFields.at(kName).line, *name);
+                    }
+                    if (name && eponym) {
+                        names.push_back({*name, *eponym});
+                    } else {
+                        valid = false;
+                    }
+                }
+            }
+        }
+        const auto characteristic = readText(file, entry, kCharacteristic);
+        const auto radiology = readText(file, entry, kRadiology);
+        if (!valid || names.empty() || !characteristic || !radiology) {
+            return;
+        }
+
+        ReferenceTables &tables = m_result.tables;
+        const qint64 k = qint64(tables.articles.size()) + 1;
+        const qint64 rg = k + 1;
+        tables.articles.push_back({k, characteristic->toUtf8()});
+        tables.articles.push_back({rg, radiology->toUtf8()});
+        const QStringList words = indexWords({*characteristic, *radiology});
+        for (const Name &name : names) {
+            const qint64 id = qint64(tables.words.size()) + 1;
+            tables.words.push_back({id, name.name, k, rg, name.eponym ? 1 : 0});
+            for (const QString &word : words) {
+                tables.windex.push_back({word, id});
+            }
+        }
+        ++m_result.entryCount;
+    }
+
+    // Typed in the search box, a name matches only with the ASCII hyphen.
+    void checkDashes(const QString &file, int line, const QString &name)
+    {
+        const bool typographic = std::any_of(name.begin(), name.end(), [](QChar c) {
+            return (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) || c.unicode() == 0x2212;
+        });
+        if (typographic) {
+            warning(file, line, QStringLiteral("name \"%1\" has a typographic dash; write the hyphen -").arg(name));
+        }
+    }
+
+    void compileThesaurus(const QString &file, const YAML::Node &root)
+    {
+        if (root.IsNull()) {
+            return;
+        }
+        if (!root.IsSequence()) {
+            error(file, lineOf(root.Mark()),
+                  QStringLiteral("the thesaurus must be a list of word and description items"));
+            return;
+        }
+        for (const YAML::Node &item : root) {
+            if (!item.IsMap()) {
+                error(file, lineOf(item.Mark()),
+                      QStringLiteral("a thesaurus item must have the keys word and description"));
+                continue;
+            }
+            const Fields wordFields = fields(file, item, {kWord, kDescription});
+            const auto word = readName(file, wordFields, kWord);
+            const auto description = readText(file, wordFields, kDescription);
+            if (word && claim(m_words, kWord, *word, file, wordFields.at(kWord).line) && description) {
+                m_result.tables.diction.push_back({*word, *description});
+            }
+        }
+    }
+
+    QString m_folder;
+    CompiledSources m_result;
+    std::map<QString, Location> m_names;
+    std::map<QString, Location> m_words;
+};
+
+} // namespace
+
+CompiledSources compileSources(const QString &folder)
+{
+    return Compiler(folder).run();
+}
+
+} // namespace tolvane
