@@ -537,6 +537,9 @@ private Q_SLOTS:
         entry("unclosed bracket", "names:\n", "names: [\n", 2, "YAML syntax error");
         entry("two documents", "radiology: |\n  Уплощение и фрагментация эпифиза.\n",
               "radiology: |\n  Уплощение и фрагментация эпифиза.\n---\nnames: []\n", 11, "more than one YAML document");
+        whole("only a comma", broken, ",", 1, "YAML syntax error: unexpected \",\"");
+        whole("comma in the thesaurus", thesaurus, "- word: \"остеофит\"\n, description: \"Разрастание.\"\n", 2,
+              "YAML syntax error");
         whole("no names", broken, "characteristic: |\n  А.\nradiology: |\n  Б.\n", 1, "missing key names");
         whole("empty names", broken, "names: []\ncharacteristic: |\n  А.\nradiology: |\n  Б.\n", 1,
               "names must be a non-empty list");
