@@ -2,11 +2,15 @@
 
 #include "catalogue.h"
 #include "error.h"
+#include "helptext.h"
+#include "referencetables.h"
+#include "sourcecompiler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tolvane::fuzz {
@@ -142,6 +146,112 @@ void referenceDatabase(QByteArrayView bytes) {
         });
     }
     // Every query has let go of the connection, so the next input opens its own file.
+}
+
+void helpText(QByteArrayView bytes) {
+    const QString text = decodeHelpText(bytes);
+    if (text.contains(u'\r')) {
+        throw std::logic_error("a carriage return survived the decoding of a help text");
+    }
+    const QString path = scratchFolder() + QStringLiteral("/help.txt");
+    writeFile(path, bytes);
+    const std::optional<QString> read = readHelpFile(path);
+    if (!read || *read != text) {
+        throw std::logic_error("a help file reads other than its bytes decode");
+    }
+}
+
+namespace {
+
+void expect(bool condition, const char *what) {
+    if (!condition) {
+        throw std::logic_error(what);
+    }
+}
+
+QStringList column(const Query &query, int position) {
+    QStringList values;
+    for (int row = 0; row < query.recordCount(); ++row) {
+        values.append(query.text(row, position));
+    }
+    return values;
+}
+
+} // namespace
+
+void dictionarySources(QByteArrayView bytes) {
+    const QString sources = scratchFolder() + QStringLiteral("/sources");
+    QDir(sources).removeRecursively();
+    QDir().mkpath(sources + QStringLiteral("/entries"));
+    const QByteArrayView marker = "\n#thesaurus\n";
+    const qsizetype split = QByteArray(bytes.data(), bytes.size()).indexOf(marker.data());
+    writeFile(sources + QStringLiteral("/entries/entry.yaml"), split < 0 ? bytes : bytes.first(split));
+    if (split >= 0) {
+        writeFile(sources + QStringLiteral("/thesaurus.yaml"), bytes.sliced(split + marker.size()));
+    }
+
+    const CompiledSources compiled = compileSources(sources);
+    if (compiled.hasErrors()) {
+        return;
+    }
+    const QString folder = scratchFolder() + QStringLiteral("/compiled/DATABASE");
+    QDir().mkpath(folder);
+    // What compiles must also write: an Error here is a defect like any other.
+    try {
+        writeReferenceDatabase(compiled.tables, folder + QStringLiteral("/reference.sqlite"));
+    } catch (const Error &error) {
+        throw std::logic_error("compiled sources failed to write: " + error.message().toStdString());
+    }
+
+    // Read back through the catalogue, as the viewer reads it; any Error is a defect now.
+    try {
+        const ReferenceTables &tables = compiled.tables;
+        Query query;
+        query.setFolder(folder);
+        AllTermsQuery(query);
+        QStringList names = column(query, 1);
+        QStringList written;
+        for (const WordsRow &row : tables.words) {
+            written.append(row.word.value_or(QString()));
+        }
+        names.sort();
+        written.sort();
+        expect(names == written, "the term list differs from the compiled names");
+
+        for (const WordsRow &row : tables.words) {
+            NameSearchQuery(query, *row.word, false);
+            expect(column(query, 1).contains(*row.word), "a name is not found by its own search");
+        }
+        for (const WindexRow &row : tables.windex) {
+            TextSearchQuery(query, *row.word, false);
+            const QStringList found = column(query, 0);
+            expect(found.contains(QString::number(*row.id)), "an article word does not find its term");
+        }
+
+        ArticleTable articles;
+        articles.setFolder(folder);
+        for (const ArticlesRow &row : tables.articles) {
+            expect(ArticleLookup(articles, qint32(*row.id)) == QString::fromUtf8(*row.article),
+                   "an article section reads other than it was written");
+        }
+
+        ThesaurusQuery(query);
+        QStringList words = column(query, 0);
+        QStringList descriptions = column(query, 1);
+        QStringList writtenWords;
+        QStringList writtenDescriptions;
+        for (const DictionRow &row : tables.diction) {
+            writtenWords.append(*row.word);
+            writtenDescriptions.append(*row.description);
+        }
+        for (QStringList *list : {&words, &descriptions, &writtenWords, &writtenDescriptions}) {
+            list->sort();
+        }
+        expect(words == writtenWords && descriptions == writtenDescriptions,
+               "the thesaurus differs from the compiled words");
+    } catch (const Error &error) {
+        throw std::logic_error("a compiled database fails to read: " + error.message().toStdString());
+    }
 }
 
 } // namespace tolvane::fuzz

@@ -16,6 +16,8 @@ using Entry = std::function<void(QByteArrayView)>;
 const std::map<QString, Entry> &entries() {
     static const std::map<QString, Entry> table = {
         {QStringLiteral("database"), tolvane::fuzz::referenceDatabase},
+        {QStringLiteral("helptext"), tolvane::fuzz::helpText},
+        {QStringLiteral("dictionary"), tolvane::fuzz::dictionarySources},
     };
     return table;
 }
