@@ -390,6 +390,12 @@ private:
             error(file, field.line, QStringLiteral("empty %1").arg(what));
             return std::nullopt;
         }
+        // A "\0" escape would compile, but the viewer ends an article at its first zero byte and
+        // would show the rest of the section as missing without a word.
+        if (text.contains(QChar(0))) {
+            error(file, field.line, QStringLiteral("zero character in %1").arg(what));
+            return std::nullopt;
+        }
         if (section) {
             // Every line is a paragraph; a literal block's lines start below its key.
             const QStringList lines = text.split(QLatin1Char('\n'));
