@@ -3,12 +3,14 @@
 #include "catalogue.h"
 #include "error.h"
 #include "helptext.h"
+#include "paradoxtable.h"
 #include "referencetables.h"
 #include "sourcecompiler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,6 +34,12 @@ void writeFile(const QString &path, QByteArrayView bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes.data(), bytes.size()) != bytes.size()) {
         throw std::runtime_error("fuzz: cannot write the input file");
+    }
+}
+
+void expect(bool condition, const char *what) {
+    if (!condition) {
+        throw std::logic_error(what);
     }
 }
 
@@ -78,13 +86,8 @@ QList<TermRef> termRefs(Query &query) {
     return refs;
 }
 
-} // namespace
-
-void referenceDatabase(QByteArrayView bytes) {
-    const QString folder = scratchFolder() + QStringLiteral("/DATABASE");
-    QDir().mkpath(folder);
-    writeFile(folder + QStringLiteral("/reference.sqlite"), bytes);
-
+// Every catalogue entry over the database of the folder, each result read whole.
+void runEveryEntry(const QString &folder) {
     // Patterns that reach the edges of LIKE and of the upper-casing.
     static const QStringList patterns = {QStringLiteral("a"), QStringLiteral("Ё"), QStringLiteral("%_"),
                                          QStringLiteral("'\";--\\")};
@@ -148,6 +151,50 @@ void referenceDatabase(QByteArrayView bytes) {
     // Every query has let go of the connection, so the next input opens its own file.
 }
 
+} // namespace
+
+void referenceDatabase(QByteArrayView bytes) {
+    const QString folder = scratchFolder() + QStringLiteral("/DATABASE");
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/reference.sqlite"), bytes);
+    runEveryEntry(folder);
+}
+
+void paradoxTable(QByteArrayView bytes) {
+    // The first four bytes give the length of the table file (little-endian); the blob file follows it.
+    if (bytes.size() < 4) {
+        return;
+    }
+    const quint32 declared = qFromLittleEndian<quint32>(bytes.data());
+    const QByteArrayView rest = bytes.sliced(4);
+    const QByteArrayView table = rest.first(std::min<qsizetype>(declared, rest.size()));
+    const QByteArrayView blobs = rest.sliced(table.size());
+
+    attempt([&] {
+        const paradox::Table read = paradox::parseTable(QStringLiteral("WORDS.DB"), table, [&] {
+            if (blobs.isEmpty()) {
+                throw Error(QStringLiteral("no blob file"));
+            }
+            return blobs;
+        });
+        expect(read.values.size() == size_t(read.rowCount) * read.columns.size(),
+               "a table's values do not fill its rows");
+    });
+
+    // The same file as each of the four tables of a legacy folder, read through the catalogue.
+    const QString folder = scratchFolder() + QStringLiteral("/legacy/DATABASE");
+    QDir().mkpath(folder);
+    for (const char *name : {"WORDS", "ARTICLES", "DICTION", "WINDEX"}) {
+        const QString base = folder + QLatin1Char('/') + QLatin1String(name);
+        writeFile(base + QStringLiteral(".DB"), table);
+        QFile::remove(base + QStringLiteral(".MB"));
+        if (!blobs.isEmpty()) {
+            writeFile(base + QStringLiteral(".MB"), blobs);
+        }
+    }
+    runEveryEntry(folder);
+}
+
 void helpText(QByteArrayView bytes) {
     const QString text = decodeHelpText(bytes);
     if (text.contains(u'\r')) {
@@ -162,12 +209,6 @@ void helpText(QByteArrayView bytes) {
 }
 
 namespace {
-
-void expect(bool condition, const char *what) {
-    if (!condition) {
-        throw std::logic_error(what);
-    }
-}
 
 QStringList column(const Query &query, int position) {
     QStringList values;

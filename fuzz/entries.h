@@ -13,6 +13,11 @@ namespace tolvane::fuzz {
 // over it, reading every value of every result the ways the windows read them.
 void referenceDatabase(QByteArrayView bytes);
 
+// The bytes as a legacy table: four bytes giving the length of the table file, the table file,
+// then its blob file. Parsed on its own, then written as each of the four tables of a legacy
+// folder, which every catalogue entry reads.
+void paradoxTable(QByteArrayView bytes);
+
 // The bytes as a help file: decoded directly and read from a file, which must agree, with every
 // line end written as "\n".
 void helpText(QByteArrayView bytes);

@@ -18,6 +18,7 @@ const std::map<QString, Entry> &entries() {
         {QStringLiteral("database"), tolvane::fuzz::referenceDatabase},
         {QStringLiteral("helptext"), tolvane::fuzz::helpText},
         {QStringLiteral("dictionary"), tolvane::fuzz::dictionarySources},
+        {QStringLiteral("paradox"), tolvane::fuzz::paradoxTable},
     };
     return table;
 }
