@@ -23,6 +23,10 @@ INSERT INTO DICTION VALUES ('эпифиз', 'концевой отдел кос�
 INSERT INTO WINDEX VALUES ('САКРОИЛЕИТ', 1), ('САКРОИЛЕИТ', 2), ('ОСТЕОЛИЗ', 3);
 )";
 
+QString soundRows() {
+    return QString::fromUtf8(kSoundRows);
+}
+
 QString schemaWithout(const QString &table) {
     QStringList statements = fixture::schema().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     statements.removeIf(
@@ -77,36 +81,110 @@ int rootPage(const QString &path, const char *table) {
     return page;
 }
 
-} // namespace
+const QStringList kSound = {
+    QStringLiteral("letter: Бехтерева болезнь"),
+    QStringLiteral("name: Бехтерева болезнь"),
+    QStringLiteral("text: Анкилозирующий спондилоартрит; Бехтерева болезнь"),
+    QStringLiteral("all: Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; Бехтерева болезнь"),
+    QStringLiteral("eponyms: Osgood-Schlatter; Абта синдром; Бехтерева болезнь"),
+    QStringLiteral("synonyms: Анкилозирующий спондилоартрит"),
+    QStringLiteral("term: Бехтерева болезнь 1 10 11 true"),
+    QStringLiteral("thesaurus: диафиз=тело кости; эпифиз=концевой отдел кости"),
+    QStringLiteral("article: Характеристика Бехтерева | Картина Бехтерева"),
+};
 
-QString soundRows() {
-    return QString::fromUtf8(kSoundRows);
+// The sound outcomes with some replaced: "entry: result", where entry "*" stands for every entry.
+QStringList outcomes(const QStringList &changes) {
+    QStringList result = kSound;
+    for (const QString &change : changes) {
+        const QString entry = change.section(QStringLiteral(": "), 0, 0);
+        for (QString &line : result) {
+            const QString lineEntry = line.section(QStringLiteral(": "), 0, 0);
+            if (entry == u"*" || lineEntry == entry) {
+                line = lineEntry + QStringLiteral(": ") + change.section(QStringLiteral(": "), 1);
+            }
+        }
+    }
+    return result;
 }
 
-QStringList caseNames() {
-    return {QStringLiteral("sound"),
-            QStringLiteral("truncated file"),
-            QStringLiteral("truncated inside the header"),
-            QStringLiteral("random bytes"),
-            QStringLiteral("empty file"),
-            QStringLiteral("missing WORDS"),
-            QStringLiteral("missing ARTICLES"),
-            QStringLiteral("missing DICTION"),
-            QStringLiteral("missing WINDEX"),
-            QStringLiteral("missing column VIS"),
-            QStringLiteral("missing column WORD"),
-            QStringLiteral("text in ID"),
-            QStringLiteral("number in WORD"),
-            QStringLiteral("NULL in every column"),
-            QStringLiteral("invalid UTF-8 in WORD"),
-            QStringLiteral("WORDS is an endless view"),
-            QStringLiteral("WORDS is a virtual table"),
-            QStringLiteral("article claims 1 GB"),
-            QStringLiteral("no DATABASE"),
-            QStringLiteral("DATABASE is a file"),
-            QStringLiteral("reference.sqlite is a folder"),
-            QStringLiteral("reference.sqlite is a FIFO"),
-            QStringLiteral("reference.sqlite is a device")};
+// The same error for every entry that reads the terms.
+QStringList termEntries(const QString &error) {
+    QStringList changes;
+    for (const char *entry : {"letter", "name", "text", "all", "eponyms", "synonyms", "term"}) {
+        changes.append(QString::fromLatin1(entry) + QStringLiteral(": ") + error);
+    }
+    return changes;
+}
+
+QByteArray invalidUtf8Article() {
+    // An overlong "/", a lone continuation byte, an encoded surrogate and a sequence cut short.
+    return QByteArrayLiteral("\xC0\xAF текст \x80 \xED\xA0\x80 конец \xE2\x82");
+}
+
+} // namespace
+
+const std::vector<Case> &cases() {
+    static const std::vector<Case> all = [] {
+        const QString base = QStringLiteral("base");
+        // Each byte that starts no valid sequence reads as U+FFFD, which sorts after the letters.
+        const QString brokenWord = QString::fromUtf8("\xD0\x91\x80\x41\xC0\xAF\xE2\x82");
+        const QString huge = QString::fromUtf8(hugeArticle());
+        return std::vector<Case>{
+            {"sound", base, kSound},
+            {"Cyrillic and blanks in the base directory", "Мои документы/Справочник рентгенолога 1.1",
+             kSound},
+            {"URI characters in the base directory", "a?b#c%20d&e=f;g'h", kSound},
+            {"truncated file", base, outcomes({"*: !database disk image is malformed"})},
+            {"truncated inside the header", base, outcomes({"*: !не является базой данных"})},
+            {"random bytes", base, outcomes({"*: !не является базой данных"})},
+            {"empty file", base,
+             outcomes(termEntries("!no such table: WORDS") +
+                      QStringList{"text: !no such table", "thesaurus: !no such table: DICTION",
+                                  "article: !no such table: ARTICLES"})},
+            {"missing WORDS", base, outcomes(termEntries("!no such table: WORDS"))},
+            {"missing ARTICLES", base, outcomes({"article: !no such table: ARTICLES"})},
+            {"missing DICTION", base, outcomes({"thesaurus: !no such table: DICTION"})},
+            {"missing WINDEX", base, outcomes({"text: !no such table: WINDEX"})},
+            // The term list reads VIS by name; the eponym filter names it in the statement.
+            {"missing column VIS", base,
+             outcomes(termEntries("!Поле VIS не найдено") +
+                      QStringList{"name: !no such column: VIS", "eponyms: !no such column: VIS"})},
+            {"missing column WORD", base,
+             outcomes(termEntries("!no such column") + QStringList{"term: !Поле WORD не найдено"})},
+            {"text in ID", base,
+             outcomes({"letter: !Значение «пять» поля ID не является целым числом",
+                       "all: !Значение «пять» поля ID не является целым числом"})},
+            {"number in WORD", base,
+             outcomes(
+                 {"all: 42; Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; Бехтерева болезнь",
+                  "eponyms: 42; Osgood-Schlatter; Абта синдром; Бехтерева болезнь"})},
+            {"NULL in every column", base,
+             outcomes(
+                 {"all: ; Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; Бехтерева болезнь",
+                  "thesaurus: =; диафиз=тело кости; эпифиз=концевой отдел кости"})},
+            {"invalid UTF-8 in WORD", base,
+             outcomes({QStringLiteral("letter: Бехтерева болезнь; ") + brokenWord,
+                       QStringLiteral("all: Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; "
+                                      "Бехтерева болезнь; ") +
+                           brokenWord})},
+            {"10 MB article", base,
+             outcomes({QStringLiteral("article: ") + huge + QStringLiteral(" | Картина Бехтерева")})},
+            {"invalid UTF-8 article", base,
+             outcomes({QStringLiteral("article: ") + QString::fromUtf8(invalidUtf8Article()) +
+                       QStringLiteral(" | Картина Бехтерева")})},
+            {"WORDS is an endless view", base, outcomes(termEntries("!не обычная таблица, а представление"))},
+            {"WORDS is a virtual table", base,
+             outcomes(termEntries("!не обычная таблица, а виртуальная таблица"))},
+            {"article claims 1 GB", base, outcomes({"article: !malformed"})},
+            {"no DATABASE", base, outcomes({"*: !Папка базы данных не найдена"})},
+            {"DATABASE is a file", base, outcomes({"*: !Путь к базе данных указывает не на папку"})},
+            {"reference.sqlite is a folder", base, outcomes({"*: !не является обычным файлом"})},
+            {"reference.sqlite is a FIFO", base, outcomes({"*: !не является обычным файлом"})},
+            {"reference.sqlite is a device", base, outcomes({"*: !не является обычным файлом"})},
+        };
+    }();
+    return all;
 }
 
 void makeCase(const QString &baseDir, const QString &name) {
@@ -114,7 +192,7 @@ void makeCase(const QString &baseDir, const QString &name) {
     const QString path = folder + QStringLiteral("/reference.sqlite");
     const QString sound = fixture::schema() + soundRows();
 
-    if (name == QLatin1String("sound")) {
+    if (name == QLatin1String("sound") || name.endsWith(QLatin1String("in the base directory"))) {
         fixture::createDatabase(folder, sound);
     } else if (name == QLatin1String("truncated file")) {
         // Pages of 4096 bytes: page 1 is the schema, page 2 the terms; the other tables are cut off,
@@ -169,6 +247,10 @@ void makeCase(const QString &baseDir, const QString &name) {
             folder,
             sound + QStringLiteral(
                         "INSERT INTO WORDS VALUES (5, CAST(X'D0918041C0AFE282' AS TEXT), 50, 51, 0);"));
+    } else if (name == QLatin1String("10 MB article") || name == QLatin1String("invalid UTF-8 article")) {
+        fixture::createDatabase(folder, sound);
+        fixture::execute(folder, QStringLiteral("UPDATE ARTICLES SET ARTICLE = ?1 WHERE ID = 10"),
+                         {name.startsWith(u'1') ? hugeArticle() : invalidUtf8Article()});
     } else if (name == QLatin1String("WORDS is an endless view")) {
         fixture::createDatabase(
             folder,

@@ -104,34 +104,6 @@ QStringList transcript(const QString &folder) {
     };
 }
 
-const QStringList kSoundTranscript = {
-    QStringLiteral("letter: Бехтерева болезнь"),
-    QStringLiteral("name: Бехтерева болезнь"),
-    QStringLiteral("text: Анкилозирующий спондилоартрит; Бехтерева болезнь"),
-    QStringLiteral("all: Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; Бехтерева болезнь"),
-    QStringLiteral("eponyms: Osgood-Schlatter; Абта синдром; Бехтерева болезнь"),
-    QStringLiteral("synonyms: Анкилозирующий спондилоартрит"),
-    QStringLiteral("term: Бехтерева болезнь 1 10 11 true"),
-    QStringLiteral("thesaurus: диафиз=тело кости; эпифиз=концевой отдел кости"),
-    QStringLiteral("article: Характеристика Бехтерева | Картина Бехтерева"),
-};
-
-// The sound transcript with some entries replaced: "entry: expected", where "*" stands for every
-// entry and an expected text starting with "!" is an error whose message contains the rest.
-QStringList expectedTranscript(const QStringList &overrides) {
-    QStringList expected = kSoundTranscript;
-    for (const QString &change : overrides) {
-        const QString entry = change.section(QStringLiteral(": "), 0, 0);
-        for (QString &line : expected) {
-            if (entry == u"*" || line.section(QStringLiteral(": "), 0, 0) == entry) {
-                line = line.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ") +
-                       change.section(QStringLiteral(": "), 1);
-            }
-        }
-    }
-    return expected;
-}
-
 // The expected transcript with each expected error replaced by the actual line when that is an
 // error whose message contains the expected part, so that a comparison shows only real differences.
 QStringList seenAs(const QStringList &expected, const QStringList &actual) {
@@ -208,105 +180,22 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
     void everyEntry_data() {
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<QString>("caseName");
-        QTest::addColumn<QStringList>("overrides");
-
-        const QString base = QStringLiteral("base");
-        QTest::newRow("sound") << base << "sound" << QStringList{};
-        QTest::newRow("Cyrillic and blanks in the base directory")
-            << "Мои документы/Справочник рентгенолога 1.1"
-            << "sound" << QStringList{};
-        QTest::newRow("URI characters in the base directory") << "a?b#c%20d&e=f;g'h"
-                                                              << "sound" << QStringList{};
-        QTest::newRow("truncated file")
-            << base << "truncated file" << QStringList{"*: !database disk image is malformed"};
-        QTest::newRow("truncated inside the header")
-            << base << "truncated inside the header" << QStringList{"*: !не является базой данных"};
-        QTest::newRow("random bytes")
-            << base << "random bytes" << QStringList{"*: !не является базой данных"};
-        const QStringList noWords = {"letter: !no such table: WORDS",  "name: !no such table: WORDS",
-                                     "text: !no such table: WORDS",    "all: !no such table: WORDS",
-                                     "eponyms: !no such table: WORDS", "synonyms: !no such table: WORDS",
-                                     "term: !no such table: WORDS"};
-        QTest::newRow("empty file") << base << "empty file"
-                                    << noWords + QStringList{"text: !no such table: WINDEX",
-                                                             "thesaurus: !no such table: DICTION",
-                                                             "article: !no such table: ARTICLES"};
-        QTest::newRow("missing WORDS") << base << "missing WORDS" << noWords;
-        QTest::newRow("missing ARTICLES")
-            << base << "missing ARTICLES" << QStringList{"article: !no such table: ARTICLES"};
-        QTest::newRow("missing DICTION")
-            << base << "missing DICTION" << QStringList{"thesaurus: !no such table: DICTION"};
-        QTest::newRow("missing WINDEX")
-            << base << "missing WINDEX" << QStringList{"text: !no such table: WINDEX"};
-        QTest::newRow("missing column VIS")
-            << base << "missing column VIS"
-            << QStringList{"letter: !Поле VIS не найдено",  "name: !no such column: VIS",
-                           "text: !Поле VIS не найдено",    "all: !Поле VIS не найдено",
-                           "eponyms: !no such column: VIS", "synonyms: !Поле VIS не найдено",
-                           "term: !Поле VIS не найдено"};
-        QTest::newRow("missing column WORD")
-            << base << "missing column WORD"
-            << QStringList{"letter: !no such column: WORD",  "name: !no such column: WORD",
-                           "text: !no such column: b.WORD",  "all: !no such column: WORD",
-                           "eponyms: !no such column: WORD", "synonyms: !no such column: WORD",
-                           "term: !Поле WORD не найдено"};
-        QTest::newRow("text in ID") << base << "text in ID"
-                                    << QStringList{
-                                           "letter: !Значение «пять» поля ID не является целым числом",
-                                           "all: !Значение «пять» поля ID не является целым числом"};
-        QTest::newRow("number in WORD")
-            << base << "number in WORD"
-            << QStringList{"all: 42; Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; "
-                           "Бехтерева болезнь",
-                           "eponyms: 42; Osgood-Schlatter; Абта синдром; Бехтерева болезнь"};
-        QTest::newRow("NULL in every column")
-            << base << "NULL in every column"
-            << QStringList{
-                   "all: ; Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; Бехтерева болезнь",
-                   "thesaurus: =; диафиз=тело кости; эпифиз=концевой отдел кости"};
-        // Each byte that starts no valid sequence reads as U+FFFD; the caption sorts after the
-        // letters, as U+FFFD does.
-        const QString broken = QString::fromUtf8("\xD0\x91\x80\x41\xC0\xAF\xE2\x82");
-        QVERIFY(broken.startsWith(QStringLiteral("Б\uFFFDA\uFFFD")));
-        QTest::newRow("invalid UTF-8 in WORD")
-            << base << "invalid UTF-8 in WORD"
-            << QStringList{
-                   QStringLiteral("letter: Бехтерева болезнь; ") + broken,
-                   QStringLiteral("all: Osgood-Schlatter; Абта синдром; Анкилозирующий спондилоартрит; "
-                                  "Бехтерева болезнь; ") +
-                       broken};
-        const QString view = QStringLiteral("!не обычная таблица, а представление");
-        const QString virtualTable = QStringLiteral("!не обычная таблица, а виртуальная таблица");
-        QStringList viewOverrides;
-        QStringList virtualOverrides;
-        for (const char *entry : {"letter", "name", "text", "all", "eponyms", "synonyms", "term"}) {
-            viewOverrides.append(QString::fromLatin1(entry) + QStringLiteral(": ") + view);
-            virtualOverrides.append(QString::fromLatin1(entry) + QStringLiteral(": ") + virtualTable);
-        }
-        QTest::newRow("WORDS is an endless view") << base << "WORDS is an endless view" << viewOverrides;
-        QTest::newRow("WORDS is a virtual table") << base << "WORDS is a virtual table" << virtualOverrides;
-        QTest::newRow("article claims 1 GB")
-            << base << "article claims 1 GB" << QStringList{"article: !malformed"};
-        QTest::newRow("no DATABASE") << base << "no DATABASE"
-                                     << QStringList{"*: !Папка базы данных не найдена"};
-        QTest::newRow("DATABASE is a file")
-            << base << "DATABASE is a file" << QStringList{"*: !Путь к базе данных указывает не на папку"};
-        for (const char *name :
-             {"reference.sqlite is a folder", "reference.sqlite is a FIFO", "reference.sqlite is a device"}) {
-            QTest::newRow(name) << base << name << QStringList{"*: !не является обычным файлом"};
+        QTest::addColumn<QStringList>("expected");
+        for (const hostile::Case &c : hostile::cases()) {
+            QTest::newRow(qPrintable(c.name)) << c.baseName << c.name << c.expected;
         }
     }
     void everyEntry() {
         QFETCH(QString, baseName);
         QFETCH(QString, caseName);
-        QFETCH(QStringList, overrides);
+        QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString baseDir = dir.filePath(baseName);
         QVERIFY(QDir().mkpath(baseDir));
         hostile::makeCase(baseDir, caseName);
 
         const QStringList actual = transcript(baseDir + QStringLiteral("/DATABASE"));
-        QCOMPARE(actual, seenAs(expectedTranscript(overrides), actual));
+        QCOMPARE(actual, seenAs(expected, actual));
     }
 
     void articles_data() {
@@ -479,7 +368,7 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         }
         const QStringList before = snapshot(folder);
 
-        QCOMPARE(transcript(folder), kSoundTranscript);
+        QCOMPARE(transcript(folder), hostile::cases().front().expected);
         {
             // The connection itself refuses to write, whatever it is asked.
             const std::shared_ptr<Connection> connection = Connection::forFolder(folder);
@@ -489,7 +378,7 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
                   "PRAGMA user_version = 7", "VACUUM"}) {
                 sqlite3_exec(connection->handle(), statement, nullptr, nullptr, nullptr);
             }
-            QCOMPARE(transcript(folder), kSoundTranscript);
+            QCOMPARE(transcript(folder), hostile::cases().front().expected);
         }
         QCOMPARE(snapshot(folder), before);
 
@@ -508,7 +397,7 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
                 if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) {
                     ::_exit(11);
                 }
-                ::_exit(transcript(folder) == kSoundTranscript ? 0 : 12);
+                ::_exit(transcript(folder) == hostile::cases().front().expected ? 0 : 12);
             }
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
