@@ -221,7 +221,9 @@ void registerTextFunctions(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, sqlUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF16, nullptr, sqlCollate, nullptr);
+    // Aligned: in a database stored as UTF-16 a text may start at an odd offset of its page, and
+    // SQLite then hands the collation a copy rather than a misaligned pointer.
+    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF16_ALIGNED, nullptr, sqlCollate, nullptr);
 }
 
 struct Connection::LegacyTables {

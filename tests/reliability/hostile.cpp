@@ -135,6 +135,7 @@ const std::vector<Case> &cases() {
             {"Cyrillic and blanks in the base directory", "Мои документы/Справочник рентгенолога 1.1",
              kSound},
             {"URI characters in the base directory", "a?b#c%20d&e=f;g'h", kSound},
+            {"UTF-16 database", base, kSound},
             {"truncated file", base, outcomes({"*: !database disk image is malformed"})},
             {"truncated inside the header", base, outcomes({"*: !не является базой данных"})},
             {"random bytes", base, outcomes({"*: !не является базой данных"})},
@@ -194,6 +195,16 @@ void makeCase(const QString &baseDir, const QString &name) {
 
     if (name == QLatin1String("sound") || name.endsWith(QLatin1String("in the base directory"))) {
         fixture::createDatabase(folder, sound);
+    } else if (name == QLatin1String("UTF-16 database")) {
+        // Texts stored as UTF-16 reach the word collation at any byte offset of a page.
+        fixture::createDatabase(folder, QStringLiteral("PRAGMA encoding = 'UTF-16le';") + sound);
+        // A cast to BLOB gives the database's own encoding; the articles are UTF-8 bytes all the same.
+        for (const auto &[id, text] :
+             {std::pair{10, "Характеристика Бехтерева"}, std::pair{11, "Картина Бехтерева"},
+              std::pair{20, "Характеристика Абта"}, std::pair{21, "Картина Абта"}}) {
+            fixture::execute(folder, QStringLiteral("UPDATE ARTICLES SET ARTICLE = ?1 WHERE ID = ?2"),
+                             {QByteArray(text), id});
+        }
     } else if (name == QLatin1String("truncated file")) {
         // Pages of 4096 bytes: page 1 is the schema, page 2 the terms; the other tables are cut off,
         // while the header still counts their pages.
