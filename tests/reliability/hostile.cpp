@@ -2,7 +2,9 @@
 
 #include "fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -344,6 +346,39 @@ QByteArray hugeArticle() {
         text += QByteArray::number(line) + ". Рентгенологическая картина: склероз, остеолиз.\n";
     }
     return text;
+}
+
+QStringList snapshot(const QString &root) {
+    QStringList state;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            state.append(path + QStringLiteral(" unreadable"));
+            continue;
+        }
+        QString line = QStringLiteral("%1 mode %2 size %3 mtime %4.%5 ctime %6.%7")
+                           .arg(path)
+                           .arg(info.st_mode, 0, 8)
+                           .arg(info.st_size)
+                           .arg(info.st_mtim.tv_sec)
+                           .arg(info.st_mtim.tv_nsec)
+                           .arg(info.st_ctim.tv_sec)
+                           .arg(info.st_ctim.tv_nsec);
+        if (S_ISREG(info.st_mode)) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                line +=
+                    u' ' + QString::fromLatin1(
+                               QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+            }
+        }
+        state.append(line);
+    }
+    state.sort();
+    return state;
 }
 
 } // namespace hostile

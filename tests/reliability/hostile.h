@@ -40,6 +40,11 @@ void makeCase(const QString &baseDir, const QString &name);
 // the page and the rest on overflow pages beyond the end of the file.
 void writeClaimedBlob(const QString &folder, quint32 claimedBytes);
 
+// Everything a write below root would change, one line per entry: its type and permissions, size,
+// times of change and, for a file, a digest of its bytes. Creating and deleting a journal beside a
+// database changes its folder's times.
+QStringList snapshot(const QString &root);
+
 // Ten megabytes of article text: lines of Cyrillic prose, numbered so no two are alike.
 QByteArray hugeArticle();
 

@@ -4,8 +4,6 @@
 #include "fixture.h"
 #include "hostile.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,41 +114,6 @@ QStringList seenAs(const QStringList &expected, const QStringList &actual) {
         }
     }
     return result;
-}
-
-// Everything a write would change: each file's bytes, size and time of change, and each folder's
-// listing and time of change (creating and deleting a journal changes the folder's time).
-QStringList snapshot(const QString &root) {
-    QStringList state;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-            state.append(path + QStringLiteral(" unreadable"));
-            continue;
-        }
-        QString line = QStringLiteral("%1 mode %2 size %3 mtime %4.%5 ctime %6.%7")
-                           .arg(path)
-                           .arg(info.st_mode, 0, 8)
-                           .arg(info.st_size)
-                           .arg(info.st_mtim.tv_sec)
-                           .arg(info.st_mtim.tv_nsec)
-                           .arg(info.st_ctim.tv_sec)
-                           .arg(info.st_ctim.tv_nsec);
-        if (S_ISREG(info.st_mode)) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                line +=
-                    u' ' + QString::fromLatin1(
-                               QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
-            }
-        }
-        state.append(line);
-    }
-    state.sort();
-    return state;
 }
 
 } // namespace
@@ -366,7 +329,7 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
         }
-        const QStringList before = snapshot(folder);
+        const QStringList before = hostile::snapshot(folder);
 
         QCOMPARE(transcript(folder), hostile::cases().front().expected);
         {
@@ -380,7 +343,7 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
             }
             QCOMPARE(transcript(folder), hostile::cases().front().expected);
         }
-        QCOMPARE(snapshot(folder), before);
+        QCOMPARE(hostile::snapshot(folder), before);
 
         if (readOnly && ::geteuid() == 0) {
             // Permission bits do not stop root, so the folder is read again by a process that has
@@ -403,7 +366,7 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
             QCOMPARE(::waitpid(child, &status, 0), child);
             QVERIFY(WIFEXITED(status));
             QCOMPARE(WEXITSTATUS(status), 0);
-            QCOMPARE(snapshot(folder), before);
+            QCOMPARE(hostile::snapshot(folder), before);
         }
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }

@@ -11,8 +11,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -110,35 +108,6 @@ bool whileShown(QDialog *dialog, const std::function<void()> &open, const std::f
     return shown;
 }
 
-// Everything a write would change below root: each entry's type, size and time of change, each
-// file's bytes.
-QStringList snapshot(const QString &root) {
-    QStringList state;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-            continue;
-        }
-        QString line = QStringLiteral("%1 %2 %3 %4.%5")
-                           .arg(path)
-                           .arg(info.st_mode, 0, 8)
-                           .arg(info.st_size)
-                           .arg(info.st_mtim.tv_sec)
-                           .arg(info.st_mtim.tv_nsec);
-        QFile file(path);
-        if (S_ISREG(info.st_mode) && file.open(QIODevice::ReadOnly)) {
-            line += u' ' + QString::fromLatin1(
-                               QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
-        }
-        state.append(line);
-    }
-    state.sort();
-    return state;
-}
-
 // The sound database as a folder of legacy tables with their blob files.
 void writeLegacyFolder(const QString &folder) {
     using pxwriter::legacy;
@@ -175,14 +144,13 @@ void writeLegacyFolder(const QString &folder) {
                           {legacy(QStringLiteral("ОСТЕОЛИЗ")), qint64(3)}});
 }
 
-// The help topics of the tree, by the node's absolute index (the root, 0, has none).
-const QStringList kTopics = {QString(),        "manual.txt",  "author.txt", "bibliography.txt",
-                             "copyrights.txt", "license.txt", "order.txt",  "contacts.txt"};
+// The nodes of the help tree: the root, which has no file, and seven topics.
+constexpr int kHelpNodes = 8;
 
 void writeHelp(const QString &baseDir) {
     QDir().mkpath(baseDir + QStringLiteral("/HELP"));
-    for (int i = 1; i < kTopics.size(); ++i) {
-        QFile file(baseDir + QStringLiteral("/HELP/") + kTopics.at(i));
+    for (int i = 1; i < kHelpNodes; ++i) {
+        QFile file(baseDir + QStringLiteral("/HELP/") + TAboutBox::topicFileName(i));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(QStringLiteral("Раздел %1").arg(i).toUtf8());
         }
@@ -423,10 +391,10 @@ private Q_SLOTS:
             QCOMPARE(::chmod(QFile::encodeName(database).constData(), 0555), 0);
             QCOMPARE(::access(QFile::encodeName(database).constData(), W_OK), -1);
         }
-        const QStringList before = snapshot(baseDir);
+        const QStringList before = hostile::snapshot(baseDir);
 
         compareSession(session(baseDir), expected);
-        QCOMPARE(snapshot(baseDir), before);
+        QCOMPARE(hostile::snapshot(baseDir), before);
         if (writeProtected) {
             ::chmod(QFile::encodeName(database).constData(), 0755);
         }
@@ -447,7 +415,7 @@ private Q_SLOTS:
                     QFile::copy(source.filePath(name), baseDir + u'/' + QLatin1String(folder) + u'/' + name));
             }
         }
-        const QStringList before = snapshot(baseDir);
+        const QStringList before = hostile::snapshot(baseDir);
 
         const QStringList seen = session(baseDir);
         QCOMPARE(m_boxes->boxes().size(), 0);
@@ -459,7 +427,7 @@ private Q_SLOTS:
         }
         QVERIFY(whileShown(
             AboutBox, [] { click(Form1, "SpeedButton61"); }, [] {}));
-        QCOMPARE(snapshot(baseDir), before);
+        QCOMPARE(hostile::snapshot(baseDir), before);
     }
 
     // Help files that cannot be shown leave their pane empty without a message; the other
@@ -478,7 +446,7 @@ private Q_SLOTS:
         const QString baseDir = m_dir->path();
         hostile::makeCase(baseDir, QStringLiteral("sound"));
         writeHelp(baseDir);
-        const QString path = baseDir + QStringLiteral("/HELP/") + kTopics.at(7);
+        const QString path = baseDir + QStringLiteral("/HELP/") + TAboutBox::topicFileName(7);
         QVERIFY(QFile::remove(path));
         if (kind == u"directory") {
             QVERIFY(QDir().mkdir(path));
@@ -502,7 +470,7 @@ private Q_SLOTS:
         } else if (kind == u"device") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         }
-        const QStringList before = snapshot(baseDir);
+        const QStringList before = hostile::snapshot(baseDir);
         QCOMPARE(startIn(baseDir), QStringLiteral("диафиз; эпифиз"));
         Form1->show();
         QVERIFY(QTest::qWaitForWindowActive(Form1));
@@ -513,7 +481,7 @@ private Q_SLOTS:
             [&] {
                 QTreeView *tree = AboutBox->TreeView1;
                 const QModelIndex root = tree->model()->index(0, 0);
-                for (int node = 0; node < kTopics.size(); ++node) {
+                for (int node = 0; node < kHelpNodes; ++node) {
                     const QModelIndex index = node == 0 ? root : tree->model()->index(node - 1, 0, root);
                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                                       tree->visualRect(index).center());
@@ -524,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(panes, (QStringList{"", "Раздел 1", "Раздел 2", "Раздел 3", "Раздел 4", "Раздел 5",
                                      "Раздел 6", ""}));
         QCOMPARE(m_boxes->boxes().size(), 0);
-        QCOMPARE(snapshot(baseDir), before);
+        QCOMPARE(hostile::snapshot(baseDir), before);
     }
 };
 
