@@ -2,6 +2,7 @@
 
 #include "collation.h"
 #include "error.h"
+#include "paradoxtable.h"
 #include "text.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 
 namespace tolvane {
 
@@ -27,6 +29,11 @@ QString tableName(Table table)
         return QStringLiteral("WINDEX");
     }
     return {};
+}
+
+QString legacyFileName(Table table)
+{
+    return tableName(table) + QStringLiteral(".DB");
 }
 
 namespace {
@@ -151,6 +158,62 @@ std::map<QString, std::weak_ptr<Connection>> &openConnections()
     return connections;
 }
 
+bool holdsLegacyTables(const QString &folder)
+{
+    for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const Table table : {Table::Words, Table::Articles, Table::Diction, Table::Windex}) {
+            if (entry.compare(legacyFileName(table), Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray quotedName(const QString &name)
+{
+    QByteArray quoted = name.toUtf8();
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+const char *sqlType(paradox::ColumnKind kind)
+{
+    switch (kind) {
+    case paradox::ColumnKind::Integer:
+    case paradox::ColumnKind::Logical:
+        return "INTEGER";
+    case paradox::ColumnKind::Real:
+        return "REAL";
+    case paradox::ColumnKind::Text:
+        return "TEXT";
+    case paradox::ColumnKind::Blob:
+        return "BLOB";
+    }
+    return "";
+}
+
+int bindValue(sqlite3_stmt *stmt, int index, const paradox::Value &value)
+{
+    if (const auto *integer = std::get_if<qint64>(&value)) {
+        return sqlite3_bind_int64(stmt, index, *integer);
+    }
+    if (const auto *real = std::get_if<double>(&value)) {
+        return sqlite3_bind_double(stmt, index, *real);
+    }
+    if (const auto *text = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = text->toUtf8();
+        return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    if (const auto *bytes = std::get_if<QByteArray>(&value)) {
+        // A zero-length blob would bind as NULL through a null pointer; "" keeps it a blob.
+        return sqlite3_bind_blob64(stmt, index, bytes->isEmpty() ? "" : bytes->constData(),
+                                   sqlite3_uint64(bytes->size()), SQLITE_TRANSIENT);
+    }
+    return sqlite3_bind_null(stmt, index);
+}
+
 } // namespace
 
 void registerTextFunctions(sqlite3 *db)
@@ -161,7 +224,14 @@ void registerTextFunctions(sqlite3 *db)
     sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF16, nullptr, sqlCollate, nullptr);
 }
 
-Connection::Connection(QString folder, sqlite3 *db) : m_folder(std::move(folder)), m_db(db) {}
+struct Connection::LegacyTables {
+    std::set<Table> loaded;
+};
+
+Connection::Connection(QString folder, sqlite3 *db, std::unique_ptr<LegacyTables> legacy)
+    : m_folder(std::move(folder)), m_db(db), m_legacy(std::move(legacy))
+{
+}
 
 Connection::~Connection()
 {
@@ -189,6 +259,11 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
     const QString path = folder + QLatin1Char('/') + QLatin1String(kDatabaseFileName);
     const QFileInfo fileInfo(path);
     if (!fileInfo.exists()) {
+        if (holdsLegacyTables(folder)) {
+            auto connection = openLegacy(folder);
+            connections[folder] = connection;
+            return connection;
+        }
         throw Error(QStringLiteral("В папке %1 нет файла базы данных %2")
                         .arg(QDir::toNativeSeparators(folder), QLatin1String(kDatabaseFileName)));
     }
@@ -207,7 +282,7 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
         sqlite3_close_v2(db);
         throw Error(QStringLiteral("Не удаётся открыть базу данных %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
-    std::shared_ptr<Connection> connection(new Connection(folder, db));
+    std::shared_ptr<Connection> connection(new Connection(folder, db, nullptr));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -222,9 +297,88 @@ std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
     return connection;
 }
 
-void Connection::prepareTables(std::initializer_list<Table>)
+std::shared_ptr<Connection> Connection::openLegacy(const QString &folder)
+{
+    // A private in-memory database: nothing is written to the folder or anywhere else.
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(
+            QStringLiteral("Не удаётся открыть таблицы в папке %1: %2").arg(QDir::toNativeSeparators(folder), reason));
+    }
+    std::shared_ptr<Connection> connection(new Connection(folder, db, std::make_unique<LegacyTables>()));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    registerTextFunctions(db);
+    return connection;
+}
+
+void Connection::prepareTables(std::initializer_list<Table> tables)
 {
     // The native database holds every table already.
+    if (!m_legacy) {
+        return;
+    }
+    for (const Table table : tables) {
+        if (!m_legacy->loaded.contains(table)) {
+            loadLegacyTable(table);
+            m_legacy->loaded.insert(table);
+        }
+    }
+}
+
+void Connection::loadLegacyTable(Table table)
+{
+    const QString fileName = legacyFileName(table);
+    const paradox::Table data = paradox::readFolderTable(m_folder, fileName);
+
+    // The copy has the file's columns, names and order; it is made whole or not at all.
+    QByteArray create = "CREATE TABLE " + quotedName(tableName(table)) + " (";
+    QByteArray insert = "INSERT INTO " + quotedName(tableName(table)) + " VALUES (";
+    for (size_t c = 0; c < data.columns.size(); ++c) {
+        const QByteArray separator = c == 0 ? "" : ", ";
+        create += separator + quotedName(data.columns[c].name) + ' ' + sqlType(data.columns[c].kind);
+        insert += separator + '?';
+    }
+    create += ')';
+    insert += ')';
+    const QString what = QStringLiteral("Не удаётся загрузить таблицу %1").arg(data.fileName);
+
+    if (sqlite3_exec(m_db, "SAVEPOINT load_table", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw Error(failure(what));
+    }
+    try {
+        if (sqlite3_exec(m_db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw Error(failure(what));
+        }
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, insert.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw Error(failure(what));
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);
+        const int columns = int(data.columns.size());
+        for (qsizetype row = 0; row < data.rowCount; ++row) {
+            for (int c = 0; c < columns; ++c) {
+                if (bindValue(stmt, c + 1, data.value(row, c)) != SQLITE_OK) {
+                    throw Error(failure(what));
+                }
+            }
+            if (sqlite3_step(stmt) != SQLITE_DONE) {
+                throw Error(failure(what));
+            }
+            sqlite3_reset(stmt);
+        }
+    } catch (const Error &) {
+        sqlite3_exec(m_db, "ROLLBACK TO load_table; RELEASE load_table", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (sqlite3_exec(m_db, "RELEASE load_table", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw Error(failure(what));
+    }
 }
 
 QString Connection::failure(const QString &what) const

@@ -13,12 +13,17 @@ namespace tolvane {
 enum class Table { Words, Articles, Diction, Windex };
 
 QString tableName(Table table);
+// The file name of a table in a legacy folder of Paradox tables, matched there without regard to case.
+QString legacyFileName(Table table);
 
 // The file name of the native reference database inside the database folder.
 inline constexpr char kDatabaseFileName[] = "reference.sqlite";
 
 // One read-only connection to the reference database of a folder. Queries of several windows on
 // the same folder share it; it closes when the last of them lets go.
+//
+// A folder without reference.sqlite that holds legacy Paradox tables instead is served by an
+// in-memory database, into which each table is read when a statement first needs it.
 class Connection {
 public:
     // Opens the database of the folder, or throws Error with a message for the user.
@@ -31,17 +36,25 @@ public:
     sqlite3 *handle() const { return m_db; }
     const QString &folder() const { return m_folder; }
 
-    // Makes sure the tables a statement reads are there to be read.
+    bool isLegacy() const { return m_legacy != nullptr; }
+
+    // Makes sure the tables a statement reads are there to be read. A legacy table that cannot be
+    // read throws Error naming it, and is tried again by the next call.
     void prepareTables(std::initializer_list<Table> tables);
 
     // The engine's message for the last failure, prefixed with what was being done.
     QString failure(const QString &what) const;
 
 private:
-    Connection(QString folder, sqlite3 *db);
+    struct LegacyTables;
+
+    Connection(QString folder, sqlite3 *db, std::unique_ptr<LegacyTables> legacy);
+    static std::shared_ptr<Connection> openLegacy(const QString &folder);
+    void loadLegacyTable(Table table);
 
     QString m_folder;
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<LegacyTables> m_legacy;
 };
 
 // Registers UPPER, LIKE and the word collation on a connection; the dictionary tools use it too.

@@ -1,6 +1,7 @@
 #include "dbtool.h"
 
 #include "error.h"
+#include "legacyimport.h"
 #include "referencetables.h"
 #include "sourcecompiler.h"
 
@@ -39,6 +40,31 @@ int build(const QString &sources, const QString &output, QTextStream &out, QText
     return 0;
 }
 
+int import(const QString &folder, const QString &output, QTextStream &out, QTextStream &err)
+{
+    ImportedTables imported;
+    try {
+        imported = importLegacyTables(folder);
+        writeReferenceDatabase(imported.tables, output);
+    } catch (const Error &e) {
+        err << e.message() << Qt::endl;
+        return kFailure;
+    }
+    for (const QString &note : imported.notes) {
+        out << QStringLiteral("note: ") << note << Qt::endl;
+    }
+    const ReferenceTables &tables = imported.tables;
+    out << QStringLiteral("%1: names: %2, articles: %3, thesaurus words: %4, index rows: %5, from %6")
+               .arg(QDir::toNativeSeparators(output))
+               .arg(tables.words.size())
+               .arg(tables.articles.size())
+               .arg(tables.diction.size())
+               .arg(tables.windex.size())
+               .arg(imported.sources.join(QStringLiteral(", ")))
+        << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int runDbTool(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -46,7 +72,11 @@ int runDbTool(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (arguments.size() == 3 && arguments.at(0) == QLatin1String("build")) {
         return build(arguments.at(1), arguments.at(2), out, err);
     }
+    if (arguments.size() == 3 && arguments.at(0) == QLatin1String("import")) {
+        return import(arguments.at(1), arguments.at(2), out, err);
+    }
     err << "usage: tolvane-dbtool build SOURCES_DIR OUT" << Qt::endl;
+    err << "       tolvane-dbtool import LEGACY_FOLDER OUT" << Qt::endl;
     return kUsage;
 }
 

@@ -1,28 +1,364 @@
 #include "MainForm.h"
 
+#include "About.h"
+#include "ColorPanel.h"
+#include "EditForm.h"
+#include "FlatButton.h"
+#include "GroupBox.h"
+#include "PictureBox.h"
+#include "TermListModel.h"
+#include "Thesaurus.h"
 #include "application.h"
+#include "catalogue.h"
 #include "errorbox.h"
+#include "fonts.h"
+#include "modal.h"
+#include "text.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTreeView>
+
+using tolvane::ColorPanel;
+using tolvane::FlatButton;
+using tolvane::GroupBox;
+using tolvane::PictureBox;
 
 TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The window measures 707 x 528 with its frame, which took 8 pixels across and 34 down on the
+// platform the layout was made for; the controls are laid out in what is left.
+constexpr QSize kOuterSize(707, 528);
+constexpr QSize kFrameSize(8, 34);
+constexpr QSize kClientSize = kOuterSize - kFrameSize;
+constexpr QSize kMinimumClientSize = QSize(701, 519) - kFrameSize;
+
+// The window font's line height on the original platform; the group box's caption takes it.
+constexpr int kOriginalCaptionHeight = 13;
+constexpr int kTopPanelHeight = 105;
+constexpr int kGradientHeight = 54;
+constexpr int kStatusBarHeight = 25;
+constexpr int kSidePanelWidth = 86;
+constexpr QSize kSideButtonSize(75, 41);
+// Distances of the thesaurus, help and exit buttons' lower edges from the side panel's bottom.
+constexpr int kThesaurusBottomGap = 95;
+constexpr int kHelpBottomGap = 50;
+constexpr int kExitBottomGap = 5;
+// The list column leaves room for the vertical scroll bar.
+constexpr int kColumnSlack = 20;
+
+constexpr QColor kFormColor(0x00, 0x80, 0xC0);
+constexpr QColor kTopPanelColor(0x26, 0x3C, 0x9F);
+constexpr QColor kStatusBarColor(0x26, 0x6B, 0xB7);
+constexpr QColor kEditColor(0xD5, 0xE7, 0xFD);
+constexpr QColor kCheckBoxColor(0x01, 0x73, 0xBE);
+constexpr QColor kCyrillicLetterColor(0xFF, 0xD5, 0x40);
+constexpr QColor kLatinLetterColor(0xFF, 0xFF, 0x00);
+
+const QString kWindowFont = QStringLiteral("MS Sans Serif");
+const QString kLetterFont = QStringLiteral("Arial");
+
+// The Cyrillic row leaves out Ё, Ъ and Ь; the Latin row has Q before P.
+constexpr char16_t kCyrillicRow[] = u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ";
+constexpr char kLatinRow[] = "ABCDEFGHIJKLMNOQPRSTUVWXYZ";
+constexpr int kLetterX = 108;
+constexpr int kLetterStep = 19;
+constexpr int kLetterSize = 18;
+constexpr int kCyrillicY = 7;
+constexpr int kLatinY = 30;
+// The Latin buttons are named in alphabetical order after the 30 Cyrillic ones.
+constexpr int kFirstLatinNumber = 31;
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+void setBackground(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(role == QPalette::Window);
+}
+
+QLabel *createLabel(const QString &name, const QString &text, const QRect &geometry, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColor(label, Qt::white);
+    return label;
+}
+
+QCheckBox *createCheckBox(const QString &name, const QRect &geometry, QLabel *label, QWidget *parent)
+{
+    auto *box = new QCheckBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    setBackground(box, QPalette::Window, kCheckBoxColor);
+    // The separate label names the box for assistive technology; as there is no mnemonic in its
+    // text, a click on the label leaves the box alone.
+    label->setBuddy(box);
+    return box;
+}
+
+FlatButton *createButton(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
+{
+    auto *button = new FlatButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setGeometry(geometry);
+    button->setCaptionColor(Qt::white);
+    return button;
+}
+
+FlatButton *createSideButton(const QString &name, const QString &caption, const QString &picture, QWidget *parent)
+{
+    FlatButton *button = createButton(name, caption, QRect(QPoint(6, 0), kSideButtonSize), parent);
+    button->setPicture(QIcon(picture), QSize(16, 16));
+    button->setPicturePlace(FlatButton::PicturePlace::Top, -1, 0);
+    return button;
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    resize(707, 528);
+    setWindowIcon(QIcon(QStringLiteral(":/MainForm/icon.svg")));
+    setFont(tolvane::pixelFont(kWindowFont, 11));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(kMinimumClientSize);
+    resize(kClientSize);
+
+    createTopPanel();
+    createLowerPanel();
+
+    setTabOrder(Edit1, CheckBox1);
+    setTabOrder(CheckBox1, CheckBox2);
+    setTabOrder(CheckBox2, ListView1);
+    Edit1->setFocus();
+
+    arrangeControls();
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - kOuterSize.width()) / 2,
+             area.y() + (area.height() - kOuterSize.height()) / 2);
+    }
+
     tolvane::guarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
 
+void TForm1::createTopPanel()
+{
+    Panel1 = new ColorPanel(kTopPanelColor, this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+
+    Image1 = new PictureBox(QStringLiteral(":/MainForm/gradient.svg"), PictureBox::Fit::Stretch, Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image2 = new PictureBox(QStringLiteral(":/MainForm/emblem.svg"), PictureBox::Fit::NaturalSize, Panel1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(1, 1, 108, 105);
+
+    const QFont letterFont = tolvane::pixelFont(kLetterFont, 12, true);
+    auto addLetter = [&](QChar letter, int number, int column, int y, const QColor &color) {
+        FlatButton *button = createButton(QStringLiteral("SpeedButton%1").arg(number), QString(letter),
+                                          QRect(kLetterX + column * kLetterStep, y, kLetterSize, kLetterSize),
+                                          Panel1);
+        button->setFont(letterFont);
+        button->setCaptionColor(color);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { SpeedButton1Click(button); });
+        LetterButtons[size_t(number - 1)] = button;
+    };
+    const QStringView cyrillic(kCyrillicRow);
+    for (int i = 0; i < cyrillic.size(); ++i) {
+        addLetter(cyrillic[i], i + 1, i, kCyrillicY, kCyrillicLetterColor);
+    }
+    for (int i = 0; kLatinRow[i] != '\0'; ++i) {
+        const char letter = kLatinRow[i];
+        addLetter(QLatin1Char(letter), kFirstLatinNumber + (letter - 'A'), i, kLatinY, kLatinLetterColor);
+    }
+
+    Label1 = createLabel(QStringLiteral("Label1"), QStringLiteral("Поиск"), QRect(109, 64, 32, 13), Panel1);
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(145, 61, 147, 21);
+    setBackground(Edit1, QPalette::Base, kEditColor);
+    Edit1->setToolTip(QStringLiteral("Введите начальные символы термина. % заменяет любую часть слова"));
+    Label1->setBuddy(Edit1);
+    Edit1->installEventFilter(this);
+
+    SpeedButton57 =
+        createButton(QStringLiteral("SpeedButton57"), QStringLiteral("Найти"), QRect(300, 60, 77, 23), Panel1);
+    SpeedButton57->setPicture(QIcon(QStringLiteral(":/MainForm/find.svg")), QSize(32, 16));
+    SpeedButton59 =
+        createButton(QStringLiteral("SpeedButton59"), QStringLiteral("Все эпонимы"), QRect(383, 60, 129, 23), Panel1);
+    SpeedButton59->setPicture(QIcon(QStringLiteral(":/MainForm/all-eponyms.svg")), QSize(40, 17));
+    SpeedButton59->setPicturePlace(FlatButton::PicturePlace::Left, 10);
+    SpeedButton58 =
+        createButton(QStringLiteral("SpeedButton58"), QStringLiteral("Все термины"), QRect(518, 60, 129, 23), Panel1);
+    SpeedButton58->setPicture(QIcon(QStringLiteral(":/MainForm/all-terms.svg")), QSize(40, 17));
+    SpeedButton58->setPicturePlace(FlatButton::PicturePlace::Left, 10);
+    connect(SpeedButton57, &QAbstractButton::clicked, this, &TForm1::SpeedButton57Click);
+    connect(SpeedButton58, &QAbstractButton::clicked, this, &TForm1::SpeedButton58Click);
+    connect(SpeedButton59, &QAbstractButton::clicked, this, &TForm1::SpeedButton59Click);
+
+    Label2 = createLabel(QStringLiteral("Label2"), QStringLiteral("Искать только в эпонимах"),
+                         QRect(168, 88, 136, 13), Panel1);
+    CheckBox1 = createCheckBox(QStringLiteral("CheckBox1"), QRect(145, 88, 16, 17), Label2, Panel1);
+    CheckBox1->setChecked(true);
+    Label3 = createLabel(QStringLiteral("Label3"), QStringLiteral("Искать и в тексте статей"),
+                         QRect(352, 88, 129, 13), Panel1);
+    CheckBox2 = createCheckBox(QStringLiteral("CheckBox2"), QRect(330, 88, 15, 17), Label3, Panel1);
+}
+
+void TForm1::createLowerPanel()
+{
+    Panel2 = new ColorPanel(kFormColor, this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+
+    StatusBar1 = new QStatusBar(Panel2);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    setBackground(StatusBar1, QPalette::Window, kStatusBarColor);
+    for (size_t i = 0; i < StatusPanels.size(); ++i) {
+        auto *panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i] = panel;
+    }
+    StatusPanels[0]->setFixedWidth(70);
+    StatusPanels[0]->setText(QStringLiteral("0 из 0"));
+    StatusBar1->addWidget(StatusPanels[0]);
+    StatusBar1->addWidget(StatusPanels[1], 1);
+
+    GroupBox1 = new GroupBox(QStringLiteral(" Список терминов "), kFormColor, Panel2);
+    GroupBox1->setCaptionHeight(kOriginalCaptionHeight);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    setTextColor(GroupBox1, Qt::white);
+
+    ListView1 = new QTreeView(GroupBox1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    ListView1->setHeaderHidden(true);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setIndentation(0);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setIconSize(QSize(16, 16));
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setFont(tolvane::pixelFont(kWindowFont, 13));
+    {
+        QPalette palette = ListView1->palette();
+        palette.setColor(QPalette::Base, kEditColor);
+        palette.setColor(QPalette::Text, Qt::black);
+        // The selected row stays highlighted when the list loses the focus.
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+        }
+        ListView1->setPalette(palette);
+    }
+    m_model = new TermListModel(this);
+    ListView1->setModel(m_model);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ListView1Change);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { ListView1Deletion(first, last); });
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, &TForm1::BitBtn2Click);
+
+    Panel3 = new ColorPanel(kFormColor, GroupBox1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    SpeedButton63 = createSideButton(QStringLiteral("SpeedButton63"), QStringLiteral("Cтатья"),
+                                     QStringLiteral(":/MainForm/article.svg"), Panel3);
+    SpeedButton63->setEnabled(false);
+    Image3 = new PictureBox(QStringLiteral(":/MainForm/scanner-room.svg"), PictureBox::Fit::NaturalSize, Panel3);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    SpeedButton62 = createSideButton(QStringLiteral("SpeedButton62"), QStringLiteral("Тезаурус"),
+                                     QStringLiteral(":/common/thesaurus-book.svg"), Panel3);
+    SpeedButton61 = createSideButton(QStringLiteral("SpeedButton61"), QStringLiteral("Помощь"),
+                                     QStringLiteral(":/MainForm/help.svg"), Panel3);
+    SpeedButton61->setToolTip(QStringLiteral("Справка"));
+    SpeedButton60 = createSideButton(QStringLiteral("SpeedButton60"), QStringLiteral("Выход"),
+                                     QStringLiteral(":/MainForm/exit.svg"), Panel3);
+    SpeedButton60->setToolTip(QStringLiteral("Выход"));
+    connect(SpeedButton63, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(SpeedButton62, &QAbstractButton::clicked, this, &TForm1::SpeedButton62Click);
+    connect(SpeedButton61, &QAbstractButton::clicked, this, &TForm1::SpeedButton61Click);
+    connect(SpeedButton60, &QAbstractButton::clicked, this, &TForm1::BitBtn5Click);
+}
+
+// The panels follow the window as the original's alignments had them: Panel1 along the top, the
+// status bar along the bottom of Panel2, the side panel along the right of the group box and the
+// list filling the rest; the three lower side buttons keep their distances to the bottom.
+void TForm1::arrangeControls()
+{
+    const int w = width();
+    Panel1->setGeometry(0, 0, w, kTopPanelHeight);
+    Image1->setGeometry(0, kTopPanelHeight - kGradientHeight, w, kGradientHeight);
+
+    Panel2->setGeometry(0, kTopPanelHeight, w, height() - kTopPanelHeight);
+    const int lowerHeight = Panel2->height();
+    StatusBar1->setGeometry(0, lowerHeight - kStatusBarHeight, w, kStatusBarHeight);
+    GroupBox1->setGeometry(0, 0, w, lowerHeight - kStatusBarHeight);
+
+    const QRect inner = GroupBox1->clientRect();
+    Panel3->setGeometry(inner.right() + 1 - kSidePanelWidth, inner.top(), kSidePanelWidth, inner.height());
+    ListView1->setGeometry(inner.left(), inner.top(), inner.width() - kSidePanelWidth, inner.height());
+
+    const int sideHeight = Panel3->height();
+    SpeedButton63->move(6, 1);
+    Image3->setGeometry(0, 48, 85, 161);
+    SpeedButton62->move(6, sideHeight - kThesaurusBottomGap - kSideButtonSize.height());
+    SpeedButton61->move(6, sideHeight - kHelpBottomGap - kSideButtonSize.height());
+    SpeedButton60->move(6, sideHeight - kExitBottomGap - kSideButtonSize.height());
+}
+
 void TForm1::FormCreate()
 {
     BaseDir = currentWorkingDirectory();
     Query1.setFolder(databaseFolder());
+    // The model gives the list its one column; it starts as wide as the list less the slack.
+    ListView1->header()->resizeSection(0, ListView1->width() - kColumnSlack);
     Rebuilding = false;
+}
+
+void TForm1::FormResize()
+{
+    ListView1->header()->resizeSection(0, ListView1->width() - kColumnSlack);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeControls();
+    tolvane::guarded([this] { FormResize(); });
+}
+
+void TForm1::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), kFormColor);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -30,4 +366,203 @@ void TForm1::closeEvent(QCloseEvent *event)
     // Closing the main window ends the program, whatever other windows are open.
     event->accept();
     QApplication::quit();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        Edit1KeyUp(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The list is emptied under the guard, so the status bar and the article button stay as they
+// were; every row's TermRef goes with it.
+void TForm1::clearList()
+{
+    Rebuilding = true;
+    m_model->clear();
+}
+
+void TForm1::SpeedButton1Click(FlatButton *sender)
+{
+    tolvane::guarded([this, sender] {
+        clearList();
+        Rebuilding = false;
+        const bool eponymsOnly = CheckBox1->isChecked();
+        const QString letter = tolvane::upperCase(sender->text());
+        tolvane::LetterQuery(Query1, letter, eponymsOnly);
+        FillList();
+    });
+}
+
+void TForm1::SpeedButton57Click()
+{
+    tolvane::guarded([this] {
+        const QString text = Edit1->text();
+        if (text.isEmpty()) {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), QStringLiteral("Строка пуста"),
+                            QMessageBox::Ok, this);
+            box.exec();
+            return;
+        }
+        clearList();
+        const bool eponymsOnly = CheckBox1->isChecked();
+        Rebuilding = false;
+        tolvane::NameSearchQuery(Query1, text, eponymsOnly);
+        FillList();
+        if (CheckBox2->isChecked()) {
+            tolvane::TextSearchQuery(Query1, text, eponymsOnly);
+            FillListAdd();
+        }
+    });
+}
+
+void TForm1::Edit1KeyUp(int key)
+{
+    tolvane::guarded([this, key] {
+        // Return and the keypad's Enter are both the Enter key; modifiers do not matter.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SpeedButton57Click();
+        }
+    });
+}
+
+void TForm1::SpeedButton58Click()
+{
+    tolvane::guarded([this] {
+        clearList();
+        Rebuilding = false;
+        tolvane::AllTermsQuery(Query1);
+        FillList();
+    });
+}
+
+void TForm1::SpeedButton59Click()
+{
+    tolvane::guarded([this] {
+        clearList();
+        Rebuilding = false;
+        tolvane::EponymTermsQuery(Query1);
+        FillList();
+    });
+}
+
+void TForm1::BitBtn2Click()
+{
+    tolvane::guarded([this] {
+        const int row = selectedRow();
+        if (row < 0) {
+            return;
+        }
+        DicForm->close();
+        const TermRef ref = m_model->at(row).ref;
+        Form2->TermID = ref.ID;
+        Form2->ArticleK = ref.K;
+        Form2->ArticleRG = ref.RG;
+        tolvane::showModal(Form2);
+    });
+}
+
+void TForm1::SpeedButton62Click()
+{
+    tolvane::guarded([] { DicForm->Show(); });
+}
+
+void TForm1::SpeedButton61Click()
+{
+    tolvane::guarded([] { tolvane::showModal(AboutBox); });
+}
+
+void TForm1::BitBtn5Click()
+{
+    tolvane::guarded([] { QApplication::quit(); });
+}
+
+void TForm1::FillList()
+{
+    fill(TermListModel::EponymImage, TermListModel::TermImage);
+}
+
+void TForm1::FillListAdd()
+{
+    fill(TermListModel::EponymTextHitImage, TermListModel::TermTextHitImage);
+}
+
+// Reads every row of Query1's result and puts the rows into the list in caption order. Should a
+// read fail part way, the rows read so far still go into the list and the guard is released
+// before the error goes on to the handler, so the selection display works again.
+void TForm1::fill(int eponymImage, int otherImage)
+{
+    Rebuilding = true;
+    std::vector<TermRow> rows;
+    auto showRows = [&] {
+        m_model->addRows(std::move(rows));
+        Rebuilding = false;
+        UpdateButtons(false);
+        StatusPanels[0]->setText(QStringLiteral("0 из %1").arg(m_model->rowCount()));
+    };
+    try {
+        const int count = Query1.recordCount();
+        if (count > 0) {
+            rows.reserve(size_t(count));
+            // The caption is the column at position 1, whatever its name; the rest go by name.
+            constexpr int captionColumn = 1;
+            const int visColumn = Query1.fieldIndex(u"VIS");
+            const int idColumn = Query1.fieldIndex(u"ID");
+            const int kColumn = Query1.fieldIndex(u"K");
+            const int rgColumn = Query1.fieldIndex(u"RG");
+            for (int i = 0; i < count; ++i) {
+                TermRow row;
+                row.caption = Query1.text(i, captionColumn);
+                row.image = Query1.boolean(i, visColumn) ? eponymImage : otherImage;
+                row.ref = {Query1.integer(i, idColumn), Query1.integer(i, kColumn), Query1.integer(i, rgColumn)};
+                rows.push_back(std::move(row));
+            }
+        }
+    } catch (...) {
+        showRows();
+        throw;
+    }
+    showRows();
+}
+
+void TForm1::UpdateButtons(bool enable)
+{
+    SpeedButton63->setEnabled(enable);
+}
+
+int TForm1::selectedRow() const
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TForm1::ListView1Change()
+{
+    tolvane::guarded([this] {
+        if (Rebuilding) {
+            return;
+        }
+        const int row = selectedRow();
+        UpdateButtons(row >= 0);
+        StatusPanels[0]->setText(QStringLiteral("%1 из %2").arg(row + 1).arg(m_model->rowCount()));
+        StatusPanels[1]->setText(row >= 0 ? m_model->at(row).caption : QString());
+    });
+}
+
+// Rows are removed only by the clears, under the guard; outside it the display would show the
+// count without the rows on their way out. The rows' TermRefs go with the rows themselves.
+void TForm1::ListView1Deletion(int first, int last)
+{
+    tolvane::guarded([this, first, last] {
+        if (Rebuilding) {
+            return;
+        }
+        const int row = selectedRow();
+        UpdateButtons(row >= 0);
+        const int remaining = m_model->rowCount() - (last - first + 1);
+        StatusPanels[0]->setText(QStringLiteral("%1 из %2").arg(row + 1).arg(remaining));
+        StatusPanels[1]->setText(row >= 0 ? m_model->at(first).caption : QString());
+    });
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <variant>
+#include <vector>
+
+// A read-only reader of legacy Paradox tables (.DB) and their blob files (.MB), the format the
+// reference data was first distributed in. It reads a whole table at once and checks every size,
+// offset and block link against the file, so a damaged or foreign file gives an Error, never a
+// crash, a hang or made-up values. Texts are Windows-1251 whatever the header claims.
+namespace tolvane::paradox {
+
+// What a column holds once read; the in-memory copy gives each kind its SQL type.
+enum class ColumnKind {
+    Integer, // short, long and autoincrement
+    Logical, // 0 or 1
+    Real,    // number and money
+    Text,    // alpha
+    Blob,    // memo, formatted memo and BLOb: their bytes, as UTF-8 text
+};
+
+struct Column {
+    QString name;
+    ColumnKind kind = ColumnKind::Integer;
+
+    friend bool operator==(const Column &, const Column &) = default;
+};
+
+// One value: null, an integer (a logical as 0 or 1), a real, a text, or a blob's bytes.
+using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+struct Table {
+    QString fileName;            // the file it was read from, for messages
+    std::vector<Column> columns; // in the order of the file
+    std::vector<Value> values;   // row by row, in the order of the data block chain
+    qsizetype rowCount = 0;
+
+    const Value &value(qsizetype row, qsizetype column) const { return values[row * columns.size() + column]; }
+};
+
+// Reads a table from the bytes of its .DB file; fileName names it in messages. blobFile gives the
+// bytes of the .MB file beside it; it is called only when a value lies there, and throws Error
+// when there is no such file. Throws Error for a damaged, encrypted or unreadable table.
+Table parseTable(const QString &fileName, QByteArrayView tableBytes, const std::function<QByteArrayView()> &blobFile);
+
+// Reads the table file at tablePath and, when a value needs it, the blob file at blobPath (empty
+// when the folder has none). Both are opened for reading only.
+Table readTable(const QString &tablePath, const QString &blobPath);
+
+// Reads the table fileName of folder with its blob file, both found without regard to case; throws
+// Error naming the table when there is none or it cannot be read.
+Table readFolderTable(const QString &folder, const QString &fileName);
+
+// The path of the file in folder whose name equals name without regard to case; empty when there is
+// none. Throws Error when several files differ only in case.
+QString findFile(const QString &folder, const QString &name);
+
+} // namespace tolvane::paradox

@@ -1,0 +1,375 @@
+#include "error.h"
+#include "paradoxtable.h"
+#include "pxwriter.h"
+#include "text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvane;
+using pxwriter::Cell;
+using pxwriter::Field;
+using pxwriter::Row;
+
+Q_DECLARE_METATYPE(Cell)
+
+namespace {
+
+QVariant toVariant(const paradox::Value &value)
+{
+    if (const auto *integer = std::get_if<qint64>(&value)) {
+        return QVariant(qlonglong(*integer));
+    }
+    if (const auto *real = std::get_if<double>(&value)) {
+        return QVariant(*real);
+    }
+    if (const auto *text = std::get_if<QString>(&value)) {
+        return QVariant(*text);
+    }
+    if (const auto *bytes = std::get_if<QByteArray>(&value)) {
+        return QVariant(*bytes);
+    }
+    return {};
+}
+
+QVariant column(const paradox::Table &table, int c)
+{
+    QVariantList values;
+    for (qsizetype row = 0; row < table.rowCount; ++row) {
+        values.append(toVariant(table.value(row, c)));
+    }
+    return values;
+}
+
+// Windows-1251 text of exactly n bytes: Cyrillic and Latin words, punctuation and line breaks.
+QByteArray legacyText(qsizetype n, char seed = 0)
+{
+    const QByteArray pattern =
+        pxwriter::legacy(QStringLiteral("Рентгенологическая картина: Ёлочка, «№ 5»; X-ray.\r\n"));
+    QByteArray bytes;
+    bytes.reserve(n);
+    for (qsizetype i = 0; bytes.size() < n; ++i) {
+        bytes.append(char(pattern[(i + seed) % pattern.size()]));
+    }
+    return bytes;
+}
+
+QByteArray utf8(const QByteArray &legacyBytes)
+{
+    return decodeWindows1251(legacyBytes).toUtf8();
+}
+
+} // namespace
+
+class ParadoxTableTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void expectError(const std::function<void()> &read, const QString &messagePart)
+    {
+        try {
+            read();
+            QFAIL("the table should have been refused");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(messagePart), qPrintable(error.message()));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // One column of each type, written beside an integer key: the value, then a null, then the value.
+    void values_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<Cell>("cell");
+        QTest::addColumn<QVariant>("expected");
+
+        const auto text = [](const char *utf8Text) { return Cell(pxwriter::legacy(QString::fromUtf8(utf8Text))); };
+        QTest::newRow("alpha cyrillic") << int(pxwriter::Alpha) << 30 << text("Бехтерева болезнь")
+                                        << QVariant(QStringLiteral("Бехтерева болезнь"));
+        QTest::newRow("alpha special letters")
+            << int(pxwriter::Alpha) << 12 << text("Ёё Ўў №«»—") << QVariant(QStringLiteral("Ёё Ўў №«»—"));
+        QTest::newRow("alpha fills the field")
+            << int(pxwriter::Alpha) << 10 << text("Анкилоз-10") << QVariant(QStringLiteral("Анкилоз-10"));
+        QTest::newRow("alpha cut to the field")
+            << int(pxwriter::Alpha) << 5 << text("Анкилозирующий") << QVariant(QStringLiteral("Анкил"));
+        QTest::newRow("alpha one byte") << int(pxwriter::Alpha) << 1 << text("Я") << QVariant(QStringLiteral("Я"));
+        QTest::newRow("short zero") << int(pxwriter::Short) << 2 << Cell(qint64(0)) << QVariant(0LL);
+        QTest::newRow("short negative") << int(pxwriter::Short) << 2 << Cell(qint64(-1)) << QVariant(-1LL);
+        QTest::newRow("short largest") << int(pxwriter::Short) << 2 << Cell(qint64(32767)) << QVariant(32767LL);
+        QTest::newRow("short smallest") << int(pxwriter::Short) << 2 << Cell(qint64(-32767)) << QVariant(-32767LL);
+        QTest::newRow("long zero") << int(pxwriter::Long) << 4 << Cell(qint64(0)) << QVariant(0LL);
+        QTest::newRow("long negative") << int(pxwriter::Long) << 4 << Cell(qint64(-70000)) << QVariant(-70000LL);
+        QTest::newRow("long largest") << int(pxwriter::Long) << 4 << Cell(qint64(2147483647)) << QVariant(2147483647LL);
+        QTest::newRow("long smallest") << int(pxwriter::Long) << 4 << Cell(qint64(-2147483647))
+                                       << QVariant(-2147483647LL);
+        QTest::newRow("autoincrement") << int(pxwriter::AutoIncrement) << 4 << Cell(qint64(100001))
+                                       << QVariant(100001LL);
+        QTest::newRow("logical true") << int(pxwriter::Logical) << 1 << Cell(qint64(1)) << QVariant(1LL);
+        QTest::newRow("logical false") << int(pxwriter::Logical) << 1 << Cell(qint64(0)) << QVariant(0LL);
+        QTest::newRow("number") << int(pxwriter::Number) << 8 << Cell(42.0) << QVariant(42.0);
+        QTest::newRow("number negative") << int(pxwriter::Number) << 8 << Cell(-2.5) << QVariant(-2.5);
+        QTest::newRow("number zero") << int(pxwriter::Number) << 8 << Cell(0.0) << QVariant(0.0);
+        QTest::newRow("money") << int(pxwriter::Money) << 8 << Cell(1234.56) << QVariant(1234.56);
+        QTest::newRow("memo") << int(pxwriter::Memo) << 20 << text("Характеристика")
+                              << QVariant(QStringLiteral("Характеристика").toUtf8());
+        QTest::newRow("formatted memo") << int(pxwriter::FormattedMemo) << 20 << text("Картина")
+                                        << QVariant(QStringLiteral("Картина").toUtf8());
+        QTest::newRow("blob") << int(pxwriter::Blob) << 20 << text("Синдром")
+                              << QVariant(QStringLiteral("Синдром").toUtf8());
+    }
+    void values()
+    {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(Cell, cell);
+        QFETCH(QVariant, expected);
+        const QString table = path(QStringLiteral("VALUES.DB"));
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"Value", char(type), size}},
+                             {{qint64(1), cell}, {qint64(2), Cell{}}, {qint64(3), cell}},
+                             path(QStringLiteral("VALUES.MB")));
+        const paradox::Table read = paradox::readTable(table, path(QStringLiteral("VALUES.MB")));
+        QCOMPARE(read.rowCount, 3);
+        QCOMPARE(column(read, 0), QVariant(QVariantList{1LL, 2LL, 3LL}));
+        QCOMPARE(column(read, 1), QVariant(QVariantList{expected, QVariant(), expected}));
+    }
+
+    // Values in the leader, in blocks of small values and in blocks of their own, in one table.
+    void blobSizes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("memo") << int(pxwriter::Memo);
+        QTest::newRow("formatted memo") << int(pxwriter::FormattedMemo);
+        QTest::newRow("blob") << int(pxwriter::Blob);
+    }
+    void blobSizes()
+    {
+        QFETCH(int, type);
+        const int fieldSize = 40; // a leader of 30 bytes
+        const QList<qsizetype> sizes = {8, 29, 30, 31, 100, 2048, 4087, 4088, 4089, 100000, 7};
+        std::vector<Row> rows;
+        QVariantList expected;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QByteArray bytes = legacyText(sizes[i], char(i));
+            rows.push_back({qint64(i), bytes});
+            expected.append(utf8(bytes));
+            rows.push_back({qint64(100 + i), Cell{}});
+            expected.append(QVariant());
+        }
+        const QString table = path(QStringLiteral("SIZES.DB"));
+        const QString blobs = path(QStringLiteral("SIZES.MB"));
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", char(type), fieldSize}}, rows, blobs);
+        const paradox::Table read = paradox::readTable(table, blobs);
+        QCOMPARE(read.rowCount, qsizetype(rows.size()));
+        const QVariantList values = column(read, 1).toList();
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY2(values[i] == expected[i], qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+    }
+
+    void zeroByteInsideValueIsKept()
+    {
+        const QByteArray bytes = pxwriter::legacy(QStringLiteral("до нуля")) + '\0' +
+                                 pxwriter::legacy(QStringLiteral("после нуля, и ещё немного текста"));
+        const QString table = path(QStringLiteral("ZERO.DB"));
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", pxwriter::Memo, 15}}, {{qint64(1), bytes}},
+                             path(QStringLiteral("ZERO.MB")));
+        const paradox::Table read = paradox::readTable(table, path(QStringLiteral("ZERO.MB")));
+        QCOMPARE(toVariant(read.value(0, 1)), QVariant(utf8(bytes)));
+    }
+
+    void columnsKeepNamesCaseAndOrder()
+    {
+        const QString table = path(QStringLiteral("COLUMNS.DB"));
+        pxwriter::writeTable(table,
+                             {{"Id", pxwriter::Short, 2},
+                              {"word", pxwriter::Alpha, 10},
+                              {pxwriter::legacy(QStringLiteral("Описание")), pxwriter::Memo, 11},
+                              {"Vis", pxwriter::Logical, 1},
+                              {pxwriter::legacy(QStringLiteral("Вес")), pxwriter::Number, 8}},
+                             {});
+        const paradox::Table read = paradox::readTable(table, QString());
+        QCOMPARE(read.rowCount, 0);
+        QStringList names;
+        for (const paradox::Column &c : read.columns) {
+            names.append(c.name);
+        }
+        QCOMPARE(names, (QStringList{"Id", "word", "Описание", "Vis", "Вес"}));
+        QCOMPARE(read.columns[0].kind, paradox::ColumnKind::Integer);
+        QCOMPARE(read.columns[1].kind, paradox::ColumnKind::Text);
+        QCOMPARE(read.columns[2].kind, paradox::ColumnKind::Blob);
+        QCOMPARE(read.columns[3].kind, paradox::ColumnKind::Logical);
+        QCOMPARE(read.columns[4].kind, paradox::ColumnKind::Real);
+    }
+
+    // Enough rows for a chain of many data blocks; the rows come back in the order written.
+    void rowsOverManyBlocks()
+    {
+        std::vector<Row> rows;
+        for (int i = 0; i < 2500; ++i) {
+            rows.push_back({qint64(i * 7 - 3000), pxwriter::legacy(QStringLiteral("Термин %1").arg(i))});
+        }
+        const QString table = path(QStringLiteral("MANY.DB"));
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"WORD", pxwriter::Alpha, 40}}, rows);
+        const paradox::Table read = paradox::readTable(table, QString());
+        QCOMPARE(read.rowCount, 2500);
+        for (int i = 0; i < 2500; ++i) {
+            QCOMPARE(std::get<qint64>(read.value(i, 0)), qint64(i * 7 - 3000));
+            QCOMPARE(std::get<QString>(read.value(i, 1)), QStringLiteral("Термин %1").arg(i));
+        }
+    }
+
+    void tableWithPrimaryKey()
+    {
+        const QString table = path(QStringLiteral("KEYED.DB"));
+        pxwriter::Options options;
+        options.indexed = true;
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"WORD", pxwriter::Alpha, 10}},
+                             {{qint64(1), QByteArray("a")}, {qint64(2), QByteArray("b")}}, QString(), options);
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(5).at(4), '\0'); // the type of a table with a primary key
+        const paradox::Table read = paradox::readTable(table, QString());
+        QCOMPARE(column(read, 1), QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    // The same records behind the header layouts of formats 3.5 (no extended header), 4 and 5 (a
+    // shorter table name slot) and 7.
+    void olderFormats_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("format 3.5") << 4;
+        QTest::newRow("format 4") << 9;
+        QTest::newRow("format 5") << 11;
+        QTest::newRow("format 7") << 12;
+    }
+    void olderFormats()
+    {
+        QFETCH(int, version);
+        const QString table = path(QStringLiteral("OLD.DB"));
+        const std::vector<Row> rows = {{qint64(5), pxwriter::legacy(QStringLiteral("Ёж"))}, {qint64(-6), Cell{}}};
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"WORD", pxwriter::Alpha, 10}}, rows);
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+
+        // The writer makes format 7: field descriptions at 0x78, then the table name pointer, one
+        // pointer per field, a 261-byte table name slot and the field names.
+        QCOMPARE(int(bytes[0x39]), 12);
+        const int fields = 2;
+        const int namesAt = 0x78 + 2 * fields + 4 + 4 * fields + 261;
+        QByteArray header = bytes.left(0x78 + 2 * fields + 4 + 4 * fields);
+        if (version < 12) {
+            header += bytes.mid(0x78 + 2 * fields + 4 + 4 * fields, 79);
+        } else {
+            header += bytes.mid(0x78 + 2 * fields + 4 + 4 * fields, 261);
+        }
+        header += bytes.mid(namesAt, 0x800 - namesAt);
+        if (version < 5) {
+            header.remove(0x58, 0x20); // no extended header before format 4
+            header[0x25] = 0;          // and the encryption key in the main part
+            header[0x26] = 0;
+            header[0x27] = 0;
+            header[0x28] = 0;
+        }
+        header[0x39] = char(version);
+        header = header.leftJustified(0x800, '\0', true);
+        QFile out(table);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(header + bytes.mid(0x800));
+        out.close();
+
+        const paradox::Table read = paradox::readTable(table, QString());
+        QCOMPARE(read.columns.size(), size_t(2));
+        QCOMPARE(read.columns[1].name, QStringLiteral("WORD"));
+        QCOMPARE(column(read, 0), QVariant(QVariantList{5LL, -6LL}));
+        QCOMPARE(column(read, 1), QVariant(QVariantList{QStringLiteral("Ёж"), QVariant()}));
+    }
+
+    void shortValuesNeedNoBlobFile()
+    {
+        const QString table = path(QStringLiteral("SHORT.DB"));
+        pxwriter::writeTable(table, {{"ID", pxwriter::Long, 4}, {"ARTICLE", pxwriter::Memo, 30}},
+                             {{qint64(1), legacyText(20)}, {qint64(2), Cell{}}}, path(QStringLiteral("SHORT.MB")));
+        QFile::remove(path(QStringLiteral("SHORT.MB")));
+        const paradox::Table read = paradox::readTable(table, QString());
+        QCOMPARE(toVariant(read.value(0, 1)), QVariant(utf8(legacyText(20))));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("missing blob file") << "no mb"
+                                           << "нет файла LONG.MB";
+        QTest::newRow("encrypted") << "password"
+                                   << "зашифрована";
+        QTest::newRow("date column") << "date"
+                                     << "Поле Когда таблицы LONG.DB имеет тип «дата»";
+        QTest::newRow("missing table") << "no db"
+                                       << "LONG.DB";
+        QTest::newRow("not a table") << "text"
+                                     << "не является таблицей Paradox";
+        QTest::newRow("empty file") << "empty"
+                                    << "не является таблицей Paradox";
+    }
+    void refusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messagePart);
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("LONG.DB"));
+        const QString blobs = dir.filePath(QStringLiteral("LONG.MB"));
+        std::vector<Field> fields = {{"ID", pxwriter::Long, 4}, {"ARTICLE", pxwriter::Memo, 20}};
+        pxwriter::Options options;
+        if (kind == QLatin1String("password")) {
+            options.password = "secret";
+        } else if (kind == QLatin1String("date")) {
+            fields.push_back({pxwriter::legacy(QStringLiteral("Когда")), pxwriter::Date, 4});
+        }
+        pxwriter::writeTable(table, fields, {{qint64(1), legacyText(500)}}, blobs, options);
+        if (kind == QLatin1String("no db")) {
+            QFile::remove(table);
+        } else if (kind == QLatin1String("text") || kind == QLatin1String("empty")) {
+            QFile file(table);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (kind == QLatin1String("text")) {
+                file.write(QByteArray(3000, 'x'));
+            }
+        }
+        expectError([&] { paradox::readTable(table, kind == QLatin1String("no mb") ? QString() : blobs); },
+                    messagePart);
+    }
+
+    void filesFoundWithoutRegardToCase()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"Words.Db", "ARTICLES.mb", "other.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("WORDS.DB")), dir.filePath(QStringLiteral("Words.Db")));
+        QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("articles.MB")),
+                 dir.filePath(QStringLiteral("ARTICLES.mb")));
+        QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("DICTION.DB")), QString());
+        QDir(dir.path()).mkdir(QStringLiteral("WINDEX.DB"));
+        QCOMPARE(paradox::findFile(dir.path(), QStringLiteral("WINDEX.DB")), QString());
+
+        QFile twin(dir.filePath(QStringLiteral("WORDS.DB")));
+        QVERIFY(twin.open(QIODevice::WriteOnly));
+        twin.close();
+        expectError([&] { paradox::findFile(dir.path(), QStringLiteral("words.db")); }, "WORDS.DB, Words.Db");
+    }
+};
+
+QTEST_GUILESS_MAIN(ParadoxTableTest)
+#include "tst_paradoxtable.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QIcon>
+
+#include <array>
+#include <vector>
+
+// The three identifiers of one term that its article needs: the term, and the articles of its
+// two sections.
+struct TermRef {
+    qint32 ID = 0;
+    qint32 K = 0;
+    qint32 RG = 0;
+};
+
+// One row of the term list: caption, image index (see TermListModel::Image) and the row's own
+// TermRef, which lives and dies with the row.
+struct TermRow {
+    QString caption;
+    int image = 0;
+    TermRef ref;
+};
+
+// The rows of the main window's term list, always in caption order by the word collation.
+class TermListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TermListModel)
+
+public:
+    // The four row images, in the order of their indexes.
+    enum Image { EponymImage = 0, TermImage = 1, EponymTextHitImage = 2, TermTextHitImage = 3 };
+    // The row's image index, besides the picture itself in Qt::DecorationRole.
+    static constexpr int ImageIndexRole = Qt::UserRole;
+
+    explicit TermListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    const TermRow &at(int row) const { return m_rows.at(size_t(row)); }
+
+    // Removes every row, in one removal.
+    void clear();
+    // Puts the rows among those already there, by caption, in one reset. Rows with equal captions
+    // keep their order, and rows already there stand before new ones with the same caption.
+    void addRows(std::vector<TermRow> rows);
+
+private:
+    std::vector<TermRow> m_rows;
+    std::array<QIcon, 4> m_images;
+};
