@@ -1,5 +1,6 @@
 #include "About.h"
 #include "EditForm.h"
+#include "FlatButton.h"
 #include "MainForm.h"
 #include "Thesaurus.h"
 #include "fixture.h"
@@ -9,9 +10,11 @@
 #include <QAccessible>
 #include <QDir>
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 
 using namespace tolvane;
 
@@ -69,6 +72,13 @@ bool isControl(const QWidget *widget, QAccessibleInterface *control)
     default:
         return true;
     }
+}
+
+// Pictures that only decorate: nameless, they stay fillers that a screen reader passes over.
+bool isDecoration(const QWidget *window, const QWidget *widget)
+{
+    static const QSet<QString> decorations = {QStringLiteral("Form1/Image1"), QStringLiteral("Form1/Image3")};
+    return decorations.contains(window->objectName() + u'/' + widget->objectName());
 }
 
 } // namespace
@@ -134,7 +144,7 @@ private Q_SLOTS:
             }
             QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
             QVERIFY2(control, qPrintable(widget->objectName()));
-            if (!isControl(widget, control)) {
+            if (!isControl(widget, control) || isDecoration(top, widget)) {
                 continue;
             }
             ++controls;
@@ -145,7 +155,7 @@ private Q_SLOTS:
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("without a name: ") + unnamed.join(u", ")));
         // The walk met the window's controls.
-        QVERIFY(controls > 0 || window == QLatin1String("Form1"));
+        QVERIFY(controls > 0);
     }
 
     // Controls without a caption of their own: named after the label beside them or after what
@@ -155,33 +165,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
-        QTest::newRow("article text") << "Form2"
-                                      << "KRichEdit"
-                                      << "Текст статьи";
-        QTest::newRow("article: Закрыть") << "Form2"
-                                          << "SpeedButton1"
-                                          << "Закрыть";
-        QTest::newRow("article: Тезаурус") << "Form2"
-                                           << "SpeedButton62"
-                                           << "Тезаурус";
-        QTest::newRow("help picture") << "AboutBox"
-                                      << "Image1"
-                                      << "Атом над раскрытой книгой";
-        QTest::newRow("help topics") << "AboutBox"
-                                     << "TreeView1"
-                                     << "Разделы справки";
-        QTest::newRow("help text") << "AboutBox"
-                                   << "Memo1"
-                                   << "Текст справки";
-        QTest::newRow("help version") << "AboutBox"
-                                      << "Label2"
-                                      << "Версия 1.1";
-        QTest::newRow("thesaurus words") << "DicForm"
-                                         << "ListView1"
-                                         << "Слова тезауруса";
-        QTest::newRow("thesaurus description, after its label") << "DicForm"
-                                                                << "Memo1"
-                                                                << "Описание";
+        QTest::newRow("search field, after its label") << "Form1" << "Edit1" << "Поиск";
+        QTest::newRow("first check box, after its label") << "Form1" << "CheckBox1" << "Искать только в эпонимах";
+        QTest::newRow("second check box, after its label") << "Form1" << "CheckBox2" << "Искать и в тексте статей";
+        QTest::newRow("term list, after its group") << "Form1" << "ListView1" << "Список терминов";
+        QTest::newRow("status bar") << "Form1" << "StatusBar1" << "Строка состояния";
+        QTest::newRow("position panel") << "Form1" << "StatusBar1Panel0" << "0 из 0";
+        QTest::newRow("caption panel, empty") << "Form1" << "StatusBar1Panel1" << "Термин не выбран";
+        QTest::newRow("emblem") << "Form1" << "Image2" << "Рентгенолог у негатоскопа со снимками и раскрытая книга";
+        QTest::newRow("article button, read with a Cyrillic С") << "Form1" << "SpeedButton63" << "Статья";
+        QTest::newRow("letter button") << "Form1" << "SpeedButton47" << "Q";
+        QTest::newRow("article text") << "Form2" << "KRichEdit" << "Текст статьи";
+        QTest::newRow("article: Закрыть") << "Form2" << "SpeedButton1" << "Закрыть";
+        QTest::newRow("article: Тезаурус") << "Form2" << "SpeedButton62" << "Тезаурус";
+        QTest::newRow("help picture") << "AboutBox" << "Image1" << "Атом над раскрытой книгой";
+        QTest::newRow("help topics") << "AboutBox" << "TreeView1" << "Разделы справки";
+        QTest::newRow("help text") << "AboutBox" << "Memo1" << "Текст справки";
+        QTest::newRow("help version") << "AboutBox" << "Label2" << "Версия 1.1";
+        QTest::newRow("thesaurus words") << "DicForm" << "ListView1" << "Слова тезауруса";
+        QTest::newRow("thesaurus description, after its label") << "DicForm" << "Memo1" << "Описание";
     }
     void namesOfControlsWithoutCaption()
     {
@@ -193,6 +195,22 @@ private Q_SLOTS:
         QWidget *widget = top->findChild<QWidget *>(control);
         QVERIFY2(widget, qPrintable(control));
         QCOMPARE(accessibleName(widget), name);
+    }
+
+    // The status bar's panels read out what they show, also as the selection changes.
+    void statusPanelsFollowTheSelection()
+    {
+        QWidget *position = Form1->findChild<QWidget *>(QStringLiteral("StatusBar1Panel0"));
+        QWidget *caption = Form1->findChild<QWidget *>(QStringLiteral("StatusBar1Panel1"));
+        QVERIFY(position && caption);
+        Form1->SpeedButton58->click();
+        QTreeView *list = Form1->ListView1;
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QCOMPARE(accessibleName(position), QStringLiteral("2 из 2"));
+        QCOMPARE(accessibleName(caption), QStringLiteral("Пертеса болезнь"));
+        list->clearSelection();
+        QCOMPARE(accessibleName(position), QStringLiteral("0 из 2"));
+        QCOMPARE(accessibleName(caption), QStringLiteral("Термин не выбран"));
     }
 
     // The context menu's items are read out without their access-key marks.

@@ -1,5 +1,6 @@
 #include "About.h"
 #include "EditForm.h"
+#include "FlatButton.h"
 #include "MainForm.h"
 #include "Thesaurus.h"
 #include "fixture.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -79,6 +82,50 @@ private Q_SLOTS:
     void cleanup() { shutDown(); }
 
     void cleanupTestCase() { QDir::setCurrent(m_startDir); }
+
+    // Enter on the term list opens the selected term's article, as a double click does; with no
+    // row selected it opens nothing.
+    void enterOnTheListOpensTheSelectedTerm_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("termId");
+        QTest::newRow("Return") << 1 << int(Qt::Key_Return) << 1;
+        QTest::newRow("keypad Enter") << 0 << int(Qt::Key_Enter) << 2;
+        QTest::newRow("no row selected") << -1 << int(Qt::Key_Return) << 0;
+    }
+    void enterOnTheListOpensTheSelectedTerm()
+    {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        QFETCH(int, termId);
+        Form1->SpeedButton58->click();
+        QTreeView *list = Form1->ListView1;
+        if (row >= 0) {
+            list->setCurrentIndex(list->model()->index(row, 0));
+        }
+        list->setFocus();
+        QVERIFY(list->hasFocus());
+
+        bool opened = false;
+        QString title;
+        QTimer::singleShot(0, Form2, [&] {
+            opened = Form2->isVisible();
+            title = Form2->KRichEdit->document()->findBlockByNumber(1).text();
+            Form2->SpeedButton1->click();
+        });
+        QTest::keyClick(list, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        // Nothing opened: the check above runs now.
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, termId != 0);
+        if (opened) {
+            QCOMPARE(Form2->TermID, termId);
+            QCOMPARE(title, list->model()->index(row, 0).data().toString());
+        }
+        QVERIFY(!Form2->isVisible());
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        QCOMPARE(selected.isEmpty() ? -1 : selected.first().row(), row);
+    }
 
     // Escape in the help window, wherever the focus is, ends it as "Закрыть" does: with OK.
     void escapeClosesTheHelp_data()
