@@ -65,6 +65,16 @@ private Q_SLOTS:
         }
     }
 
+    // The menus and the window show the same picture.
+    void installedIconIsTheMainWindowIcon()
+    {
+        QFile installed(m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg")));
+        QFile windowIcon(QStringLiteral(":/MainForm/icon.svg"));
+        QVERIFY(installed.open(QIODevice::ReadOnly));
+        QVERIFY(windowIcon.open(QIODevice::ReadOnly));
+        QCOMPARE(installed.readAll(), windowIcon.readAll());
+    }
+
     void installedProgramStartsInItsDataFolder()
     {
         QVERIFY(!m_workingDirectory.isEmpty());
