@@ -3,6 +3,7 @@
 //   tolvane-showwindow main|article|thesaurus|help OUT.png
 #include "About.h"
 #include "EditForm.h"
+#include "FlatButton.h"
 #include "MainForm.h"
 #include "Thesaurus.h"
 #include "catalogue.h"
@@ -27,8 +28,24 @@ namespace {
 
 // What each window shows in its picture.
 const QString kArticleTerm = QStringLiteral("Бехтерева болезнь");
+constexpr int kArticleLetter = 1; // "Б", the second alphabet button
 const QString kThesaurusWord = QStringLiteral("рентгенография");
 constexpr int kHelpTopic = 0; // "Работа с программой", the root's first child
+
+// The terms of the article's first letter, with the article's term selected.
+QWidget *openMainWindow()
+{
+    Form1->LetterButtons[size_t(kArticleLetter)]->click();
+    const QAbstractItemModel *terms = Form1->ListView1->model();
+    const QModelIndexList found =
+        terms->match(terms->index(0, 0), Qt::DisplayRole, kArticleTerm, 1, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        Form1->ListView1->setCurrentIndex(found.first());
+        Form1->ListView1->scrollTo(found.first(), QAbstractItemView::PositionAtCenter);
+    }
+    Form1->ListView1->setFocus();
+    return Form1;
+}
 
 QWidget *openArticle()
 {
@@ -99,7 +116,7 @@ int main(int argc, char **argv)
     Form1->show();
     QWidget *window = nullptr;
     if (which == QLatin1String("main")) {
-        window = Form1;
+        window = openMainWindow();
     } else if (which == QLatin1String("article")) {
         window = openArticle();
     } else if (which == QLatin1String("thesaurus")) {
