@@ -3,7 +3,7 @@
 #include "FlatButton.h"
 #include "MainForm.h"
 #include "Thesaurus.h"
-#include "fixture.h"
+#include "basefolder.h"
 #include "messageboxwatcher.h"
 #include "startup.h"
 
@@ -19,13 +19,6 @@
 using namespace tolvane;
 
 namespace {
-
-const char kReference[] = R"(
-INSERT INTO WORDS VALUES (1, 'Пертеса болезнь', 10, 11, 1), (2, 'Легга-Кальве-Пертеса болезнь', 10, 11, 1);
-INSERT INTO ARTICLES VALUES (10, CAST('Некроз головки бедренной кости.' AS BLOB)),
-                            (11, CAST('Уплощение эпифиза.' AS BLOB));
-INSERT INTO DICTION VALUES ('эпифиз', 'конец трубчатой кости');
-)";
 
 QWidget *windowNamed(const QString &name)
 {
@@ -94,9 +87,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        fixture::createDatabase(m_dir.filePath(QStringLiteral("DATABASE")),
-                                fixture::schema() + QString::fromUtf8(kReference));
-        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("HELP")));
+        QVERIFY(createBaseFolder(m_dir.path()));
         QVERIFY(QDir::setCurrent(m_dir.path()));
         MessageBoxWatcher watcher;
         startUp();

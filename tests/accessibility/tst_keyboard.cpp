@@ -3,7 +3,7 @@
 #include "FlatButton.h"
 #include "MainForm.h"
 #include "Thesaurus.h"
-#include "fixture.h"
+#include "basefolder.h"
 #include "messageboxwatcher.h"
 #include "modal.h"
 #include "startup.h"
@@ -27,13 +27,6 @@
 using namespace tolvane;
 
 namespace {
-
-const char kReference[] = R"(
-INSERT INTO WORDS VALUES (1, 'Пертеса болезнь', 10, 11, 1), (2, 'Легга-Кальве-Пертеса болезнь', 10, 11, 1);
-INSERT INTO ARTICLES VALUES (10, CAST('Некроз головки бедренной кости.' AS BLOB)),
-                            (11, CAST('Уплощение эпифиза.' AS BLOB));
-INSERT INTO DICTION VALUES ('эпифиз', 'конец трубчатой кости'), ('эпифиз бедренной кости', 'головка бедра');
-)";
 
 // Types one character as the keyboard does, also one that is not Latin-1.
 void typeCharacter(QWidget *widget, QChar character)
@@ -64,9 +57,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        fixture::createDatabase(m_dir.filePath(QStringLiteral("DATABASE")),
-                                fixture::schema() + QString::fromUtf8(kReference));
-        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("HELP")));
+        QVERIFY(createBaseFolder(m_dir.path()));
         QVERIFY(QDir::setCurrent(m_dir.path()));
     }
 
