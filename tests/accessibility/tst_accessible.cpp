@@ -140,8 +140,8 @@ private Q_SLOTS:
             }
             ++controls;
             if (control->text(QAccessible::Name).trimmed().isEmpty()) {
-                unnamed.append(QStringLiteral("%1 (%2)").arg(widget->objectName(),
-                                                             QString::fromLatin1(widget->metaObject()->className())));
+                const QString kind = QString::fromLatin1(widget->metaObject()->className());
+                unnamed.append(QStringLiteral("%1 (%2)").arg(widget->objectName(), kind));
             }
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("without a name: ") + unnamed.join(u", ")));
@@ -157,13 +157,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
         QTest::newRow("search field, after its label") << "Form1" << "Edit1" << "Поиск";
-        QTest::newRow("first check box, after its label") << "Form1" << "CheckBox1" << "Искать только в эпонимах";
-        QTest::newRow("second check box, after its label") << "Form1" << "CheckBox2" << "Искать и в тексте статей";
+        QTest::newRow("check box 1, after its label") << "Form1" << "CheckBox1" << "Искать только в эпонимах";
+        QTest::newRow("check box 2, after its label") << "Form1" << "CheckBox2" << "Искать и в тексте статей";
         QTest::newRow("term list, after its group") << "Form1" << "ListView1" << "Список терминов";
         QTest::newRow("status bar") << "Form1" << "StatusBar1" << "Строка состояния";
         QTest::newRow("position panel") << "Form1" << "StatusBar1Panel0" << "0 из 0";
         QTest::newRow("caption panel, empty") << "Form1" << "StatusBar1Panel1" << "Термин не выбран";
-        QTest::newRow("emblem") << "Form1" << "Image2" << "Рентгенолог у негатоскопа со снимками и раскрытая книга";
+        QTest::newRow("emblem") << "Form1" << "Image2"
+                                << "Рентгенолог у негатоскопа со снимками и раскрытая книга";
         QTest::newRow("article button, read with a Cyrillic С") << "Form1" << "SpeedButton63" << "Статья";
         QTest::newRow("letter button") << "Form1" << "SpeedButton47" << "Q";
         QTest::newRow("article text") << "Form2" << "KRichEdit" << "Текст статьи";

@@ -68,7 +68,8 @@ private Q_SLOTS:
     // The menus and the window show the same picture.
     void installedIconIsTheMainWindowIcon()
     {
-        QFile installed(m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg")));
+        QFile installed(
+            m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg")));
         QFile windowIcon(QStringLiteral(":/MainForm/icon.svg"));
         QVERIFY(installed.open(QIODevice::ReadOnly));
         QVERIFY(windowIcon.open(QIODevice::ReadOnly));
@@ -130,14 +131,17 @@ private Q_SLOTS:
             match.start(QStringLiteral("fc-match"),
                         {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{file}"), installed});
             QVERIFY(match.waitForFinished());
-            const QStringList found = QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
+            const QStringList found =
+                QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
             QCOMPARE(found.value(0).toLower(), installed);
 
             QProcess owner;
             owner.start(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), found.value(1)});
             QVERIFY(owner.waitForFinished());
-            const QString package = QString::fromUtf8(owner.readAllStandardOutput()).section(QLatin1Char(':'), 0, 0);
-            QVERIFY2(dependencies.contains(package), qPrintable(installed + QStringLiteral(" comes with ") + package));
+            const QString package =
+                QString::fromUtf8(owner.readAllStandardOutput()).section(QLatin1Char(':'), 0, 0);
+            QVERIFY2(dependencies.contains(package),
+                     qPrintable(installed + QStringLiteral(" comes with ") + package));
         }
     }
 };
