@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -116,6 +117,26 @@ private Q_SLOTS:
         QVERIFY(!Form2->isVisible());
         const QModelIndexList selected = list->selectionModel()->selectedRows();
         QCOMPARE(selected.isEmpty() ? -1 : selected.first().row(), row);
+    }
+
+    // F1 opens the help and Shift+F7 the thesaurus from the main window, as their buttons do.
+    void functionKeysOpenHelpAndThesaurus()
+    {
+        Form1->Edit1->setFocus();
+        bool helpOpened = false;
+        QTimer::singleShot(0, AboutBox, [&] {
+            helpOpened = AboutBox->isVisible() && !Form1->isEnabled();
+            AboutBox->accept();
+        });
+        QTest::keyClick(Form1->Edit1, Qt::Key_F1);
+        QVERIFY(helpOpened);
+        QVERIFY(!AboutBox->isVisible());
+
+        QVERIFY(!DicForm->isVisible());
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1->Edit1, Qt::Key_F7, Qt::ShiftModifier);
+        QVERIFY(DicForm->isVisible());
     }
 
     // Escape in the help window, wherever the focus is, ends it as "Закрыть" does: with OK.

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTreeView>
 
@@ -321,6 +322,13 @@ void TForm1::createLowerPanel()
     connect(SpeedButton62, &QAbstractButton::clicked, this, &TForm1::SpeedButton62Click);
     connect(SpeedButton61, &QAbstractButton::clicked, this, &TForm1::SpeedButton61Click);
     connect(SpeedButton60, &QAbstractButton::clicked, this, &TForm1::BitBtn5Click);
+
+    // The side buttons never take the focus; help and the thesaurus have the keys that desktop
+    // programs give them.
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey, &QShortcut::activated, this, &TForm1::SpeedButton61Click);
+    auto *thesaurusKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), this);
+    connect(thesaurusKey, &QShortcut::activated, this, &TForm1::SpeedButton62Click);
 }
 
 // The panels follow the window as the original's alignments had them: Panel1 along the top, the
