@@ -328,9 +328,10 @@ void requireOrdinaryTables(const Connection &connection, std::initializer_list<T
 {
     for (const Table table : tables) {
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(connection.handle(),
-                               "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE",
-                               -1, &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(
+                connection.handle(),
+                "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE", -1,
+                &stmt, nullptr) != SQLITE_OK) {
             throw Error(connection.failure(QStringLiteral("Ошибка чтения базы данных")));
         }
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);

@@ -20,7 +20,8 @@ namespace {
 
 // One scratch base directory per process: creating a fresh one for every input would cost more
 // than the work the input causes.
-const QString &scratchFolder() {
+const QString &scratchFolder()
+{
     static const QTemporaryDir dir;
     static const QString path = dir.path();
     if (!dir.isValid()) {
@@ -29,7 +30,8 @@ const QString &scratchFolder() {
     return path;
 }
 
-void writeFile(const QString &path, QByteArrayView bytes) {
+void writeFile(const QString &path, QByteArrayView bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes.data(), bytes.size()) != bytes.size()) {
@@ -37,14 +39,16 @@ void writeFile(const QString &path, QByteArrayView bytes) {
     }
 }
 
-void expect(bool condition, const char *what) {
+void expect(bool condition, const char *what)
+{
     if (!condition) {
         throw std::logic_error(what);
     }
 }
 
 // Runs one step; an Error is the program coping with the input.
-template <typename Step> void attempt(Step &&step) {
+template <typename Step> void attempt(Step &&step)
+{
     try {
         step();
     } catch (const Error &) {
@@ -53,7 +57,8 @@ template <typename Step> void attempt(Step &&step) {
 
 // Every value of the result, read as the windows read them: each column as text, integer and
 // boolean, and by name where the result has the term columns.
-void readEverything(const Query &query) {
+void readEverything(const Query &query)
+{
     for (int row = 0; row < query.recordCount(); ++row) {
         for (int column = 0; column < query.columnCount(); ++column) {
             attempt([&] { query.text(row, column); });
@@ -70,7 +75,8 @@ struct TermRef {
     qint32 rg = 0;
 };
 
-QList<TermRef> termRefs(Query &query) {
+QList<TermRef> termRefs(Query &query)
+{
     QList<TermRef> refs;
     query.first();
     for (int row = 0; row < query.recordCount() && row < 4; ++row) {
@@ -87,7 +93,8 @@ QList<TermRef> termRefs(Query &query) {
 }
 
 // Every catalogue entry over the database of the folder, each result read whole.
-void runEveryEntry(const QString &folder) {
+void runEveryEntry(const QString &folder)
+{
     // Patterns that reach the edges of LIKE and of the upper-casing.
     static const QStringList patterns = {QStringLiteral("a"), QStringLiteral("Ё"), QStringLiteral("%_"),
                                          QStringLiteral("'\";--\\")};
@@ -153,14 +160,16 @@ void runEveryEntry(const QString &folder) {
 
 } // namespace
 
-void referenceDatabase(QByteArrayView bytes) {
+void referenceDatabase(QByteArrayView bytes)
+{
     const QString folder = scratchFolder() + QStringLiteral("/DATABASE");
     QDir().mkpath(folder);
     writeFile(folder + QStringLiteral("/reference.sqlite"), bytes);
     runEveryEntry(folder);
 }
 
-void paradoxTable(QByteArrayView bytes) {
+void paradoxTable(QByteArrayView bytes)
+{
     // The first four bytes give the length of the table file (little-endian); the blob file follows it.
     if (bytes.size() < 4) {
         return;
@@ -195,7 +204,8 @@ void paradoxTable(QByteArrayView bytes) {
     runEveryEntry(folder);
 }
 
-void helpText(QByteArrayView bytes) {
+void helpText(QByteArrayView bytes)
+{
     const QString text = decodeHelpText(bytes);
     if (text.contains(u'\r')) {
         throw std::logic_error("a carriage return survived the decoding of a help text");
@@ -210,7 +220,8 @@ void helpText(QByteArrayView bytes) {
 
 namespace {
 
-QStringList column(const Query &query, int position) {
+QStringList column(const Query &query, int position)
+{
     QStringList values;
     for (int row = 0; row < query.recordCount(); ++row) {
         values.append(query.text(row, position));
@@ -220,7 +231,8 @@ QStringList column(const Query &query, int position) {
 
 } // namespace
 
-void dictionarySources(QByteArrayView bytes) {
+void dictionarySources(QByteArrayView bytes)
+{
     const QString sources = scratchFolder() + QStringLiteral("/sources");
     QDir(sources).removeRecursively();
     QDir().mkpath(sources + QStringLiteral("/entries"));

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     tolvane::fuzz::paradoxTable(QByteArrayView(data, qsizetype(size)));
     return 0;
 }

@@ -13,7 +13,8 @@ namespace {
 
 using Entry = std::function<void(QByteArrayView)>;
 
-const std::map<QString, Entry> &entries() {
+const std::map<QString, Entry> &entries()
+{
     static const std::map<QString, Entry> table = {
         {QStringLiteral("database"), tolvane::fuzz::referenceDatabase},
         {QStringLiteral("helptext"), tolvane::fuzz::helpText},
@@ -29,7 +30,8 @@ class FuzzInputsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void replay_data() {
+    void replay_data()
+    {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         const QDir fuzzDir(QStringLiteral(TOLVANE_FUZZ_DIR));
@@ -46,7 +48,8 @@ private Q_SLOTS:
             }
         }
     }
-    void replay() {
+    void replay()
+    {
         QFETCH(QString, target);
         QFETCH(QString, path);
         QFile file(path);

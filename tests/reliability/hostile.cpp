@@ -25,11 +25,13 @@ INSERT INTO DICTION VALUES ('эпифиз', 'концевой отдел кос�
 INSERT INTO WINDEX VALUES ('САКРОИЛЕИТ', 1), ('САКРОИЛЕИТ', 2), ('ОСТЕОЛИЗ', 3);
 )";
 
-QString soundRows() {
+QString soundRows()
+{
     return QString::fromUtf8(kSoundRows);
 }
 
-QString schemaWithout(const QString &table) {
+QString schemaWithout(const QString &table)
+{
     QStringList statements = fixture::schema().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     statements.removeIf(
         [&](const QString &s) { return s.contains(QStringLiteral("TABLE ") + table + u'('); });
@@ -37,20 +39,23 @@ QString schemaWithout(const QString &table) {
 }
 
 // The sound rows without the statements that fill `table`.
-QString rowsWithout(const QString &table) {
+QString rowsWithout(const QString &table)
+{
     QStringList statements = soundRows().split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
     statements.removeIf([&](const QString &s) { return s.contains(QStringLiteral("INTO ") + table + u' '); });
     return statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes) {
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
         throw std::runtime_error("hostile: cannot write " + path.toStdString());
     }
 }
 
-QByteArray readBytes(const QString &path) {
+QByteArray readBytes(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("hostile: cannot read " + path.toStdString());
@@ -58,7 +63,8 @@ QByteArray readBytes(const QString &path) {
     return file.readAll();
 }
 
-QByteArray varint(quint64 value) {
+QByteArray varint(quint64 value)
+{
     // Big-endian groups of seven bits, every byte but the last with its top bit set.
     QByteArray bytes;
     do {
@@ -68,7 +74,8 @@ QByteArray varint(quint64 value) {
     return bytes;
 }
 
-int rootPage(const QString &path, const char *table) {
+int rootPage(const QString &path, const char *table)
+{
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
@@ -96,7 +103,8 @@ const QStringList kSound = {
 };
 
 // The sound outcomes with some replaced: "entry: result", where entry "*" stands for every entry.
-QStringList outcomes(const QStringList &changes) {
+QStringList outcomes(const QStringList &changes)
+{
     QStringList result = kSound;
     for (const QString &change : changes) {
         const QString entry = change.section(QStringLiteral(": "), 0, 0);
@@ -111,7 +119,8 @@ QStringList outcomes(const QStringList &changes) {
 }
 
 // The same error for every entry that reads the terms.
-QStringList termEntries(const QString &error) {
+QStringList termEntries(const QString &error)
+{
     QStringList changes;
     for (const char *entry : {"letter", "name", "text", "all", "eponyms", "synonyms", "term"}) {
         changes.append(QString::fromLatin1(entry) + QStringLiteral(": ") + error);
@@ -119,14 +128,16 @@ QStringList termEntries(const QString &error) {
     return changes;
 }
 
-QByteArray invalidUtf8Article() {
+QByteArray invalidUtf8Article()
+{
     // An overlong "/", a lone continuation byte, an encoded surrogate and a sequence cut short.
     return QByteArrayLiteral("\xC0\xAF текст \x80 \xED\xA0\x80 конец \xE2\x82");
 }
 
 } // namespace
 
-const std::vector<Case> &cases() {
+const std::vector<Case> &cases()
+{
     static const std::vector<Case> all = [] {
         const QString base = QStringLiteral("base");
         // Each byte that starts no valid sequence reads as U+FFFD, which sorts after the letters.
@@ -190,7 +201,8 @@ const std::vector<Case> &cases() {
     return all;
 }
 
-void makeCase(const QString &baseDir, const QString &name) {
+void makeCase(const QString &baseDir, const QString &name)
+{
     const QString folder = baseDir + QStringLiteral("/DATABASE");
     const QString path = folder + QStringLiteral("/reference.sqlite");
     const QString sound = fixture::schema() + soundRows();
@@ -300,7 +312,8 @@ void makeCase(const QString &baseDir, const QString &name) {
     }
 }
 
-void writeClaimedBlob(const QString &folder, quint32 claimedBytes) {
+void writeClaimedBlob(const QString &folder, quint32 claimedBytes)
+{
     const QString path = folder + QStringLiteral("/reference.sqlite");
     const int page = rootPage(path, "ARTICLES");
     QByteArray bytes = readBytes(path);
@@ -339,7 +352,8 @@ void writeClaimedBlob(const QString &folder, quint32 claimedBytes) {
     writeBytes(path, bytes);
 }
 
-QByteArray hugeArticle() {
+QByteArray hugeArticle()
+{
     QByteArray text;
     text.reserve(10 * 1024 * 1024 + 100);
     for (int line = 1; text.size() < 10 * 1024 * 1024; ++line) {
@@ -348,7 +362,8 @@ QByteArray hugeArticle() {
     return text;
 }
 
-QStringList snapshot(const QString &root) {
+QStringList snapshot(const QString &root)
+{
     QStringList state;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotDot,
                     QDirIterator::Subdirectories);

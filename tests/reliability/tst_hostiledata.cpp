@@ -23,7 +23,8 @@ namespace {
 
 // The term list's reads of a term result: the caption at position 1, then ID, K, RG and VIS by
 // name for the row's reference and picture.
-QString termRows(const Query &query) {
+QString termRows(const Query &query)
+{
     QStringList captions;
     for (int row = 0; row < query.recordCount(); ++row) {
         captions.append(query.text(row, 1));
@@ -35,7 +36,8 @@ QString termRows(const Query &query) {
     return captions.join(QStringLiteral("; "));
 }
 
-QString outcome(const std::function<QString()> &entry) {
+QString outcome(const std::function<QString()> &entry)
+{
     try {
         return entry();
     } catch (const Error &error) {
@@ -44,7 +46,8 @@ QString outcome(const std::function<QString()> &entry) {
 }
 
 // Every catalogue entry once, each as "entry: rows" or "entry: !error message".
-QStringList transcript(const QString &folder) {
+QStringList transcript(const QString &folder)
+{
     Query query;
     query.setFolder(folder);
     Query thesaurus;
@@ -104,7 +107,8 @@ QStringList transcript(const QString &folder) {
 
 // The expected transcript with each expected error replaced by the actual line when that is an
 // error whose message contains the expected part, so that a comparison shows only real differences.
-QStringList seenAs(const QStringList &expected, const QStringList &actual) {
+QStringList seenAs(const QStringList &expected, const QStringList &actual)
+{
     QStringList result = expected;
     for (int i = 0; i < result.size() && i < actual.size(); ++i) {
         const QString want = expected.at(i).section(QStringLiteral(": "), 1);
@@ -126,7 +130,8 @@ private:
     QTemporaryDir m_searchDir;
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_searchDir.isValid());
         const QString folder = m_searchDir.filePath(QStringLiteral("DATABASE"));
         fixture::createDatabase(folder, fixture::schema() + QStringLiteral(R"(
@@ -140,7 +145,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         fixture::execute(folder, QStringLiteral("INSERT INTO WINDEX VALUES (?1, 11)"), {longTerm.toUpper()});
     }
 
-    void everyEntry_data() {
+    void everyEntry_data()
+    {
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<QString>("caseName");
         QTest::addColumn<QStringList>("expected");
@@ -148,7 +154,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
             QTest::newRow(qPrintable(c.name)) << c.baseName << c.name << c.expected;
         }
     }
-    void everyEntry() {
+    void everyEntry()
+    {
         QFETCH(QString, baseName);
         QFETCH(QString, caseName);
         QFETCH(QStringList, expected);
@@ -161,7 +168,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         QCOMPARE(actual, seenAs(expected, actual));
     }
 
-    void articles_data() {
+    void articles_data()
+    {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("expected");
 
@@ -182,7 +190,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         QTest::newRow("a real") << QVariant(0.5) << QStringLiteral("0.5");
         QTest::newRow("null") << QVariant() << QString();
     }
-    void articles() {
+    void articles()
+    {
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
         QTemporaryDir dir;
@@ -199,7 +208,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         QVERIFY(!text.contains(QChar(0)));
     }
 
-    void searchTexts_data() {
+    void searchTexts_data()
+    {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
@@ -276,7 +286,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
             << "text" << QString(10000, u'_') << QStringList{longTerm};
         QTest::newRow("article word 10,000 characters") << "text" << QString(10000, u'я') << QStringList{};
     }
-    void searchTexts() {
+    void searchTexts()
+    {
         QFETCH(QString, entry);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
@@ -299,7 +310,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         QCOMPARE(query.recordCount(), 11);
     }
 
-    void nothingIsEverWritten_data() {
+    void nothingIsEverWritten_data()
+    {
         QTest::addColumn<bool>("wal");
         QTest::addColumn<bool>("readOnly");
         QTest::newRow("writable folder") << false << false;
@@ -309,7 +321,8 @@ INSERT INTO WINDEX VALUES ('O''BRIEN', 1), ('100%', 4), ('SELECT', 8), ('😀', 
         QTest::newRow("folder and file without write permission") << false << true;
         QTest::newRow("folder and file without write permission, WAL database") << true << true;
     }
-    void nothingIsEverWritten() {
+    void nothingIsEverWritten()
+    {
         QFETCH(bool, wal);
         QFETCH(bool, readOnly);
         QTemporaryDir dir;

@@ -34,7 +34,8 @@ using namespace tolvane;
 
 namespace {
 
-template <typename T> T *control(QWidget *window, const char *name) {
+template <typename T> T *control(QWidget *window, const char *name)
+{
     T *widget = window->findChild<T *>(QString::fromLatin1(name));
     if (!widget) {
         qFatal("no control %s", name);
@@ -42,12 +43,14 @@ template <typename T> T *control(QWidget *window, const char *name) {
     return widget;
 }
 
-void click(QWidget *window, const char *name) {
+void click(QWidget *window, const char *name)
+{
     auto *button = control<QAbstractButton>(window, name);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
-QStringList captions(const QAbstractItemView *view) {
+QStringList captions(const QAbstractItemView *view)
+{
     const QAbstractItemModel *model = view->model();
     QStringList result;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -57,7 +60,8 @@ QStringList captions(const QAbstractItemView *view) {
 }
 
 // Types as a user does, one character at a time; keyClicks cannot type Cyrillic.
-void typeSearchText(const QString &text) {
+void typeSearchText(const QString &text)
+{
     auto *edit = control<QLineEdit>(Form1, "Edit1");
     edit->clear();
     edit->setFocus();
@@ -66,14 +70,16 @@ void typeSearchText(const QString &text) {
     }
 }
 
-void setChecked(const char *name, bool checked) {
+void setChecked(const char *name, bool checked)
+{
     control<QCheckBox>(Form1, name)->setChecked(checked);
 }
 
 // Runs a command and tells what the user saw: "!" and the text of the error box it raised, or
 // else what `shown` reads off the window.
 QString outcome(MessageBoxWatcher &boxes, const std::function<void()> &command,
-                const std::function<QString()> &shown) {
+                const std::function<QString()> &shown)
+{
     const qsizetype before = boxes.boxes().size();
     command();
     if (boxes.boxes().size() > before) {
@@ -85,13 +91,15 @@ QString outcome(MessageBoxWatcher &boxes, const std::function<void()> &command,
     return shown();
 }
 
-QString termList() {
+QString termList()
+{
     return captions(control<QTreeView>(Form1, "ListView1")).join(QStringLiteral("; "));
 }
 
 // Opens a modal window with `open`; once it is up and no message box stands over it, `check`
 // looks at it and the window is closed, so that a failing check cannot leave the test waiting.
-bool whileShown(QDialog *dialog, const std::function<void()> &open, const std::function<void()> &check) {
+bool whileShown(QDialog *dialog, const std::function<void()> &open, const std::function<void()> &check)
+{
     bool shown = false;
     QObject context;
     std::function<void()> look = [&] {
@@ -109,7 +117,8 @@ bool whileShown(QDialog *dialog, const std::function<void()> &open, const std::f
 }
 
 // The sound database as a folder of legacy tables with their blob files.
-void writeLegacyFolder(const QString &folder) {
+void writeLegacyFolder(const QString &folder)
+{
     using pxwriter::legacy;
     QDir().mkpath(folder);
     const auto path = [&](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
@@ -147,7 +156,8 @@ void writeLegacyFolder(const QString &folder) {
 // The nodes of the help tree: the root, which has no file, and seven topics.
 constexpr int kHelpNodes = 8;
 
-void writeHelp(const QString &baseDir) {
+void writeHelp(const QString &baseDir)
+{
     QDir().mkpath(baseDir + QStringLiteral("/HELP"));
     for (int i = 1; i < kHelpNodes; ++i) {
         QFile file(baseDir + QStringLiteral("/HELP/") + TAboutBox::topicFileName(i));
@@ -169,7 +179,8 @@ private:
 
     // Starts the program in baseDir as a user would: the working directory, then start-up, which
     // creates the windows and reads the thesaurus; tells what start-up showed of the thesaurus.
-    QString startIn(const QString &baseDir) {
+    QString startIn(const QString &baseDir)
+    {
         if (!QDir::setCurrent(baseDir)) {
             return QStringLiteral("cannot enter the base directory");
         }
@@ -183,7 +194,8 @@ private:
 
     // Every command of the main window once, each told as outcome() tells it, in the order of
     // hostile::kEntries; the article is composed only when the name search lists its term.
-    QStringList session(const QString &baseDir) {
+    QStringList session(const QString &baseDir)
+    {
         QStringList seen;
         const QString thesaurus = startIn(baseDir);
         Form1->show();
@@ -228,7 +240,8 @@ private:
 
     // The article of "Бехтерева болезнь", opened from the name search: "article: " and the error
     // box of its composition or the text of the window.
-    QString article() {
+    QString article()
+    {
         setChecked("CheckBox1", true);
         setChecked("CheckBox2", false);
         typeSearchText(QStringLiteral("бех"));
@@ -255,7 +268,8 @@ private:
         return QStringLiteral("article: ") + result;
     }
 
-    bool thesaurusWindowShows() {
+    bool thesaurusWindowShows()
+    {
         click(Form1, "SpeedButton62");
         const bool shown = DicForm->isVisible();
         DicForm->close();
@@ -264,7 +278,8 @@ private:
 
     // What the session should show, from what the catalogue entries give: the article window
     // composes synonyms, title, then the two sections, and stops at the first error.
-    static QStringList expectedSession(const QStringList &entries) {
+    static QStringList expectedSession(const QStringList &entries)
+    {
         QMap<QString, QString> result;
         for (const QString &line : entries) {
             result[line.section(QStringLiteral(": "), 0, 0)] = line.section(QStringLiteral(": "), 1);
@@ -304,7 +319,8 @@ private:
     }
 
     // The composed article holds the title, every synonym and both sections.
-    static bool articleHoldsEverything(const QString &text, const QStringList &entries) {
+    static bool articleHoldsEverything(const QString &text, const QStringList &entries)
+    {
         QMap<QString, QString> result;
         for (const QString &line : entries) {
             result[line.section(QStringLiteral(": "), 0, 0)] = line.section(QStringLiteral(": "), 1);
@@ -321,7 +337,8 @@ private:
         return true;
     }
 
-    void compareSession(const QStringList &actual, const QStringList &entries) {
+    void compareSession(const QStringList &actual, const QStringList &entries)
+    {
         QStringList expected = expectedSession(entries);
         for (int i = 0; i < expected.size() && i < actual.size(); ++i) {
             const QString want = expected.at(i).section(QStringLiteral(": "), 1);
@@ -338,13 +355,15 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_boxes = std::make_unique<MessageBoxWatcher>();
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         shutDown();
         m_boxes.reset();
         QDir::setCurrent(m_startDir);
@@ -353,7 +372,8 @@ private Q_SLOTS:
 
     // Every hostile case through the real windows: each command shows its rows or the standard
     // error box, and nothing under the base directory changes.
-    void everyCommand_data() {
+    void everyCommand_data()
+    {
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<QString>("caseName");
         QTest::addColumn<QStringList>("expected");
@@ -369,7 +389,8 @@ private Q_SLOTS:
         QTest::newRow("write-protected legacy folder") << "base"
                                                        << "legacy" << sound << true;
     }
-    void everyCommand() {
+    void everyCommand()
+    {
         QFETCH(QString, baseName);
         QFETCH(QString, caseName);
         QFETCH(QStringList, expected);
@@ -402,7 +423,8 @@ private Q_SLOTS:
 
     // The bundled reference database and help, copied as they are installed: every command works
     // and writes nothing.
-    void bundledContent() {
+    void bundledContent()
+    {
         const QString runtime = QStringLiteral(TOLVANE_RUNTIME_DIR);
         const QString baseDir = m_dir->filePath(QStringLiteral("base"));
         for (const char *folder : {"DATABASE", "HELP"}) {
@@ -432,7 +454,8 @@ private Q_SLOTS:
 
     // Help files that cannot be shown leave their pane empty without a message; the other
     // topics still load, and no help file changes.
-    void hostileHelpFiles_data() {
+    void hostileHelpFiles_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::newRow("a directory") << "directory";
         QTest::newRow("50 MB") << "huge";
@@ -441,7 +464,8 @@ private Q_SLOTS:
         QTest::newRow("a link to itself") << "loop";
         QTest::newRow("a link to a device") << "device";
     }
-    void hostileHelpFiles() {
+    void hostileHelpFiles()
+    {
         QFETCH(QString, kind);
         const QString baseDir = m_dir->path();
         hostile::makeCase(baseDir, QStringLiteral("sound"));
@@ -498,7 +522,8 @@ private Q_SLOTS:
 
 // Tests run by root are run as the unprivileged user "nobody": for root the permission bits hold
 // nothing back, and an unreadable help file or a write-protected folder would be neither.
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (::geteuid() == 0) {
         const struct passwd *nobody = ::getpwnam("nobody");
         if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
