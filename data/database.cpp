@@ -240,7 +240,9 @@ void registerTextFunctions(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, sqlUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF16, nullptr, sqlCollate, nullptr);
+    // Aligned: in a database stored as UTF-16 a text may start at an odd offset of its page, and
+    // SQLite then hands the collation a copy rather than a misaligned pointer.
+    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF16_ALIGNED, nullptr, sqlCollate, nullptr);
 }
 
 struct Connection::LegacyTables {
@@ -344,10 +346,51 @@ std::shared_ptr<Connection> Connection::openLegacy(const QString &folder)
     return connection;
 }
 
+namespace {
+
+// A view or a virtual table in place of one of the tables runs the file's own SQL on every read,
+// and a view may recurse without end; an ordinary table yields only the rows the file holds, so
+// every read stays bounded by the size of the file.
+void requireOrdinaryTables(const Connection &connection, std::initializer_list<Table> tables)
+{
+    for (const Table table : tables) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(
+                connection.handle(),
+                "SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE", -1,
+                &stmt, nullptr) != SQLITE_OK) {
+            throw Error(connection.failure(QStringLiteral("Ошибка чтения базы данных")));
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);
+        const QByteArray name = tableName(table).toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (type != "table") {
+                const QString kind = type == "view"      ? QStringLiteral("представление")
+                                     : type == "virtual" ? QStringLiteral("виртуальная таблица")
+                                                         : QString::fromUtf8(type);
+                throw Error(QStringLiteral("%1 в базе данных %2 не обычная таблица, а %3")
+                                .arg(tableName(table),
+                                     QDir::toNativeSeparators(connection.folder() + QLatin1Char('/') +
+                                                              QLatin1String(kDatabaseFileName)),
+                                     kind));
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            throw Error(connection.failure(QStringLiteral("Ошибка чтения базы данных")));
+        }
+    }
+}
+
+} // namespace
+
 void Connection::prepareTables(std::initializer_list<Table> tables)
 {
-    // The native database holds every table already.
+    // The native database holds every table already, but the file says what each one is.
     if (!m_legacy) {
+        requireOrdinaryTables(*this, tables);
         return;
     }
     for (const Table table : tables) {

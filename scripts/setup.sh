@@ -11,6 +11,10 @@ packages=(
     # Tests only: an independent writer of legacy Paradox tables.
     pxlib-dev
 )
+# `scripts/setup.sh fuzz` (make fuzz) adds clang with libFuzzer and its sanitizer runtimes.
+if [[ ${1:-} == fuzz ]]; then
+    packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

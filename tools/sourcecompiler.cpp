@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QSet>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <sstream>
 
 namespace tolvane {
 
@@ -116,6 +118,50 @@ QString withoutTrailingBreaks(QString text)
     return text;
 }
 
+// Where each document of a YAML text starts, and where its root node stands.
+class DocumentStarts : public YAML::EventHandler {
+public:
+    void OnDocumentStart(const YAML::Mark &mark) override
+    {
+        marks.push_back(mark);
+        roots.push_back(mark);
+        m_atRoot = true;
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark &mark, YAML::anchor_t) override { node(mark); }
+    void OnAlias(const YAML::Mark &mark, YAML::anchor_t) override { node(mark); }
+    void OnScalar(const YAML::Mark &mark, const std::string &, YAML::anchor_t, const std::string &) override
+    {
+        node(mark);
+    }
+    void OnSequenceStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override
+    {
+        node(mark);
+    }
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t,
+                    YAML::EmitterStyle::value) override
+    {
+        node(mark);
+    }
+    void OnMapEnd() override {}
+
+    std::vector<YAML::Mark> marks;
+    std::vector<YAML::Mark> roots;
+
+private:
+    void node(const YAML::Mark &mark)
+    {
+        if (m_atRoot) {
+            roots.back() = mark;
+            m_atRoot = false;
+        }
+    }
+
+    bool m_atRoot = false;
+};
+
 // A key's value and the line of the key (values may be null and then carry no useful mark).
 struct Field {
     int line = 0;
@@ -214,18 +260,33 @@ private:
             error(file, int(bytes.left(bad).count('\n')) + 1, QStringLiteral("invalid UTF-8"));
             return std::nullopt;
         }
-        std::vector<YAML::Node> documents;
+        const std::string text = bytes.toStdString();
         try {
-            documents = YAML::LoadAll(bytes.toStdString());
+            // The documents are counted before one is loaded: YAML::LoadAll never returns on a
+            // stray "," outside a flow collection, where yaml-cpp's parser stops advancing and
+            // yields the same empty document again and again.
+            std::istringstream stream(text);
+            YAML::Parser parser(stream);
+            DocumentStarts starts;
+            while (starts.marks.size() < 3 && parser.HandleNextDocument(starts)) {
+                const std::vector<YAML::Mark> &marks = starts.marks;
+                if (marks.size() >= 2 && marks.back().pos == marks[marks.size() - 2].pos) {
+                    const auto at = std::size_t(std::max(marks.back().pos, 0));
+                    error(file, lineOf(marks.back()),
+                          QStringLiteral("YAML syntax error: unexpected \"%1\"")
+                              .arg(at < text.size() ? QString(QLatin1Char(text[at])) : QString()));
+                    return std::nullopt;
+                }
+            }
+            if (starts.marks.size() > 1) {
+                error(file, lineOf(starts.roots[1]), QStringLiteral("more than one YAML document"));
+                return std::nullopt;
+            }
+            return starts.marks.empty() ? YAML::Node() : YAML::Load(text);
         } catch (const YAML::Exception &e) {
             error(file, lineOf(e.mark), QStringLiteral("YAML syntax error: %1").arg(fromYaml(e.msg)));
             return std::nullopt;
         }
-        if (documents.size() > 1) {
-            error(file, lineOf(documents[1].Mark()), QStringLiteral("more than one YAML document"));
-            return std::nullopt;
-        }
-        return documents.empty() ? YAML::Node() : documents.front();
     }
 
     // The keys of a mapping, which must be exactly the expected ones; a warning when they stand
@@ -328,6 +389,12 @@ private:
         const QString text = field.value.IsNull() ? QString() : withoutTrailingBreaks(fromYaml(field.value.Scalar()));
         if (text.trimmed().isEmpty()) {
             error(file, field.line, QStringLiteral("empty %1").arg(what));
+            return std::nullopt;
+        }
+        // A "\0" escape would compile, but the viewer ends an article at its first zero byte and
+        // would show the rest of the section as missing without a word.
+        if (text.contains(QChar(0))) {
+            error(file, field.line, QStringLiteral("zero character in %1").arg(what));
             return std::nullopt;
         }
         if (section) {

@@ -472,14 +472,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::newRow("Закрыть") << "button" << int(ModalOk);
         QTest::newRow("title bar") << "title bar" << int(ModalCancel);
-        QTest::newRow("Escape does not close") << "escape" << int(ModalOk);
+        QTest::newRow("Escape, as Закрыть") << "escape" << int(ModalOk);
     }
     void closing()
     {
         QFETCH(QString, how);
         QFETCH(int, result);
         setTerm(1, 10, 11);
-        bool openAfterEscape = false;
         QTimer::singleShot(0, Form2, [&] {
             if (how == QStringLiteral("button")) {
                 QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
@@ -487,16 +486,14 @@ private Q_SLOTS:
                 Form2->close();
             } else {
                 QTest::keyClick(Form2->KRichEdit, Qt::Key_Escape);
-                openAfterEscape = Form2->isVisible();
-                Form2->SpeedButton1->click();
             }
+            // Still open: cancelled, which the result then tells apart.
             if (Form2->isVisible()) {
                 Form2->reject();
             }
         });
         QCOMPARE(showModal(Form2), result);
         QVERIFY(!Form2->isVisible());
-        QCOMPARE(openAfterEscape, how == QStringLiteral("escape"));
         // The window and its document remain for the next showing.
         QCOMPARE(paragraphs(Form2->KRichEdit->document()), bechterewDocument());
     }

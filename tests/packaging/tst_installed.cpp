@@ -1,10 +1,15 @@
 #include "Thesaurus.h"
+#include "fonts.h"
 #include "messageboxwatcher.h"
 #include "startup.h"
 
 #include <QAbstractItemModel>
+#include <QFont>
+#include <QFontInfo>
 #include <QListView>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +65,17 @@ private Q_SLOTS:
         }
     }
 
+    // The menus and the window show the same picture.
+    void installedIconIsTheMainWindowIcon()
+    {
+        QFile installed(
+            m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg")));
+        QFile windowIcon(QStringLiteral(":/MainForm/icon.svg"));
+        QVERIFY(installed.open(QIODevice::ReadOnly));
+        QVERIFY(windowIcon.open(QIODevice::ReadOnly));
+        QCOMPARE(installed.readAll(), windowIcon.readAll());
+    }
+
     void installedProgramStartsInItsDataFolder()
     {
         QVERIFY(!m_workingDirectory.isEmpty());
@@ -83,6 +99,50 @@ private Q_SLOTS:
         QCOMPARE(watcher.boxes().size(), 0);
         QVERIFY(DicForm->ListView1->model()->rowCount() > 0);
         tolvane::shutDown();
+    }
+
+    // Every font the font table maps to is installed, and the package that holds it is a
+    // dependency of the Debian package.
+    void packageDependsOnTheMappedFonts()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dpkg-query")).isEmpty()) {
+            QSKIP("not a Debian system");
+        }
+        QFile config(qEnvironmentVariable("TOLVANE_BUILD_DIR") + QStringLiteral("/CPackConfig.cmake"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch depends =
+            QRegularExpression(QStringLiteral("set\\(CPACK_DEBIAN_PACKAGE_DEPENDS \"([^\"]*)\"\\)"))
+                .match(QString::fromUtf8(config.readAll()));
+        QVERIFY(depends.hasMatch());
+        QStringList dependencies = depends.captured(1).split(QLatin1Char(','));
+        for (QString &dependency : dependencies) {
+            dependency = dependency.trimmed().section(QLatin1Char(' '), 0, 0);
+        }
+
+        tolvane::installFontSubstitutions();
+        const QStringList families = QFont::substitutions();
+        QVERIFY(!families.isEmpty());
+        for (const QString &family : families) {
+            // The table's names come back lower-cased.
+            const QString installed = QFont::substitute(family);
+            QCOMPARE(QFontInfo(QFont(family)).family().toLower(), installed);
+
+            QProcess match;
+            match.start(QStringLiteral("fc-match"),
+                        {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{file}"), installed});
+            QVERIFY(match.waitForFinished());
+            const QStringList found =
+                QString::fromUtf8(match.readAllStandardOutput()).split(QLatin1Char('\n'));
+            QCOMPARE(found.value(0).toLower(), installed);
+
+            QProcess owner;
+            owner.start(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), found.value(1)});
+            QVERIFY(owner.waitForFinished());
+            const QString package =
+                QString::fromUtf8(owner.readAllStandardOutput()).section(QLatin1Char(':'), 0, 0);
+            QVERIFY2(dependencies.contains(package),
+                     qPrintable(installed + QStringLiteral(" comes with ") + package));
+        }
     }
 };
 

@@ -524,6 +524,8 @@ private Q_SLOTS:
               "missing section radiology");
         entry("empty section", "  Уплощение и фрагментация эпифиза.\n", "", 8, "empty section radiology");
         entry("blank section", "  Уплощение и фрагментация эпифиза.\n", "  \n", 8, "empty section radiology");
+        entry("zero character in a section", "radiology: |\n  Уплощение и фрагментация эпифиза.\n",
+              "radiology: \"Уплощение\\0фрагментация\"\n", 8, "zero character in section radiology");
         entry("section as a list", "radiology: |\n  Уплощение", "radiology:\n  - Уплощение", 8,
               "section radiology must be text");
         entry("invalid byte", "некроз",
@@ -537,6 +539,9 @@ private Q_SLOTS:
         entry("unclosed bracket", "names:\n", "names: [\n", 2, "YAML syntax error");
         entry("two documents", "radiology: |\n  Уплощение и фрагментация эпифиза.\n",
               "radiology: |\n  Уплощение и фрагментация эпифиза.\n---\nnames: []\n", 11, "more than one YAML document");
+        whole("only a comma", broken, ",", 1, "YAML syntax error: unexpected \",\"");
+        whole("comma in the thesaurus", thesaurus, "- word: \"остеофит\"\n, description: \"Разрастание.\"\n", 2,
+              "YAML syntax error");
         whole("no names", broken, "characteristic: |\n  А.\nradiology: |\n  Б.\n", 1, "missing key names");
         whole("empty names", broken, "names: []\ncharacteristic: |\n  А.\nradiology: |\n  Б.\n", 1,
               "names must be a non-empty list");
@@ -556,6 +561,8 @@ private Q_SLOTS:
         words("missing description", "  description: \"Концевой отдел трубчатой кости.\"\n", "", 3,
               "missing key description");
         words("empty description", "\"Концевой отдел трубчатой кости.\"", "\"\"", 4, "empty description");
+        words("zero character in a description", "\"Концевой отдел трубчатой кости.\"", "\"Концевой\\0отдел\"", 4,
+              "zero character in description");
         words("description as a list", "\"Концевой отдел трубчатой кости.\"", "[Концевой, отдел]", 4,
               "description must be text");
         words("unknown word key", "- word: \"эпифиз\"\n", "- word: \"эпифиз\"\n  latin: \"epiphysis\"\n", 4,

@@ -7,6 +7,7 @@
 #include "helptext.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -293,6 +294,16 @@ void TAboutBox::placeOverMainWindow()
     const QSize outer = frameGeometry().size();
     move(qMax(0, main.x() + (main.width() - outer.width()) / 2),
          qMax(0, main.y() + (main.height() - outer.height()) / 2));
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as "Закрыть" does, not as cancelled.
+    if (event->matches(QKeySequence::Cancel)) {
+        SpeedButton1Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TAboutBox::SpeedButton1Click()

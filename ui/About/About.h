@@ -36,6 +36,9 @@ public:
     // The node images: two open books; every node shows the first.
     QList<QIcon> ImageList1;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void SpeedButton1Click();
     void TreeView1Change();

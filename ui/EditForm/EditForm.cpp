@@ -329,9 +329,9 @@ void TForm2::layOutControls()
 
 void TForm2::keyPressEvent(QKeyEvent *event)
 {
-    // Only "Закрыть" and the title bar close the article, not Escape.
+    // Escape closes the article as "Закрыть" does, not as cancelled.
     if (event->matches(QKeySequence::Cancel)) {
-        event->ignore();
+        SpeedButton1Click();
         return;
     }
     QDialog::keyPressEvent(event);

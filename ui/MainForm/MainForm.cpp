@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTreeView>
 
@@ -127,6 +128,13 @@ FlatButton *createButton(const QString &name, const QString &caption, const QRec
     return button;
 }
 
+// The caption panel's text is its accessible name; while it is empty, the name says so.
+void showCaption(QLabel *panel, const QString &caption)
+{
+    panel->setText(caption);
+    panel->setAccessibleName(caption.isEmpty() ? QStringLiteral("Термин не выбран") : QString());
+}
+
 FlatButton *createSideButton(const QString &name, const QString &caption, const QString &picture, QWidget *parent)
 {
     FlatButton *button = createButton(name, caption, QRect(QPoint(6, 0), kSideButtonSize), parent);
@@ -177,6 +185,7 @@ void TForm1::createTopPanel()
     Image2 = new PictureBox(QStringLiteral(":/MainForm/emblem.svg"), PictureBox::Fit::NaturalSize, Panel1);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(1, 1, 108, 105);
+    Image2->setAccessibleName(QStringLiteral("Рентгенолог у негатоскопа со снимками и раскрытая книга"));
 
     const QFont letterFont = tolvane::pixelFont(kLetterFont, 12, true);
     auto addLetter = [&](QChar letter, int number, int column, int y, const QColor &color) {
@@ -238,6 +247,7 @@ void TForm1::createLowerPanel()
     StatusBar1 = new QStatusBar(Panel2);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
     setBackground(StatusBar1, QPalette::Window, kStatusBarColor);
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
         auto *panel = new QLabel(StatusBar1);
@@ -248,6 +258,7 @@ void TForm1::createLowerPanel()
     }
     StatusPanels[0]->setFixedWidth(70);
     StatusPanels[0]->setText(QStringLiteral("0 из 0"));
+    showCaption(StatusPanels[1], QString());
     StatusBar1->addWidget(StatusPanels[0]);
     StatusBar1->addWidget(StatusPanels[1], 1);
 
@@ -258,6 +269,7 @@ void TForm1::createLowerPanel()
 
     ListView1 = new QTreeView(GroupBox1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Список терминов"));
     ListView1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     ListView1->setHeaderHidden(true);
     ListView1->setRootIsDecorated(false);
@@ -287,12 +299,15 @@ void TForm1::createLowerPanel()
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) { ListView1Deletion(first, last); });
     connect(ListView1, &QAbstractItemView::doubleClicked, this, &TForm1::BitBtn2Click);
+    ListView1->installEventFilter(this);
 
     Panel3 = new ColorPanel(kFormColor, GroupBox1);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     SpeedButton63 = createSideButton(QStringLiteral("SpeedButton63"), QStringLiteral("Cтатья"),
                                      QStringLiteral(":/MainForm/article.svg"), Panel3);
     SpeedButton63->setEnabled(false);
+    // Read out with a Cyrillic С: the caption's first letter is a Latin C.
+    SpeedButton63->setAccessibleName(QStringLiteral("Статья"));
     Image3 = new PictureBox(QStringLiteral(":/MainForm/scanner-room.svg"), PictureBox::Fit::NaturalSize, Panel3);
     Image3->setObjectName(QStringLiteral("Image3"));
     SpeedButton62 = createSideButton(QStringLiteral("SpeedButton62"), QStringLiteral("Тезаурус"),
@@ -307,6 +322,13 @@ void TForm1::createLowerPanel()
     connect(SpeedButton62, &QAbstractButton::clicked, this, &TForm1::SpeedButton62Click);
     connect(SpeedButton61, &QAbstractButton::clicked, this, &TForm1::SpeedButton61Click);
     connect(SpeedButton60, &QAbstractButton::clicked, this, &TForm1::BitBtn5Click);
+
+    // The side buttons never take the focus; help and the thesaurus have the keys that desktop
+    // programs give them.
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey, &QShortcut::activated, this, &TForm1::SpeedButton61Click);
+    auto *thesaurusKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), this);
+    connect(thesaurusKey, &QShortcut::activated, this, &TForm1::SpeedButton62Click);
 }
 
 // The panels follow the window as the original's alignments had them: Panel1 along the top, the
@@ -372,6 +394,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         Edit1KeyUp(static_cast<QKeyEvent *>(event)->key());
+    }
+    // Enter on the list opens the selected term, as a double click does. The list's own
+    // "activated" is not used: it also comes with a double click, or with a single click where
+    // the desktop asks for that.
+    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BitBtn2Click();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -548,7 +580,7 @@ void TForm1::ListView1Change()
         const int row = selectedRow();
         UpdateButtons(row >= 0);
         StatusPanels[0]->setText(QStringLiteral("%1 из %2").arg(row + 1).arg(m_model->rowCount()));
-        StatusPanels[1]->setText(row >= 0 ? m_model->caption(row) : QString());
+        showCaption(StatusPanels[1], row >= 0 ? m_model->caption(row) : QString());
     });
 }
 
@@ -564,6 +596,6 @@ void TForm1::ListView1Deletion(int first, int last)
         UpdateButtons(row >= 0);
         const int remaining = m_model->rowCount() - (last - first + 1);
         StatusPanels[0]->setText(QStringLiteral("%1 из %2").arg(row + 1).arg(remaining));
-        StatusPanels[1]->setText(row >= 0 ? m_model->caption(first) : QString());
+        showCaption(StatusPanels[1], row >= 0 ? m_model->caption(first) : QString());
     });
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -144,6 +145,16 @@ void TDicForm::Show()
     show();
     raise();
     activateWindow();
+}
+
+void TDicForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape hides the window as "Закрыть" does.
+    if (event->matches(QKeySequence::Cancel)) {
+        Button1Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TDicForm::Button1Click()

@@ -30,6 +30,9 @@ public:
     tolvane::Query Query1;
     QListView *ListView1 = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void Button1Click();
     void FormCreate();

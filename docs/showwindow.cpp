@@ -1,0 +1,153 @@
+// Opens one window of the viewer over the database of the working folder, the way a user would
+// see it, and saves a picture of it:
+//   tolvane-showwindow main|article|thesaurus|help OUT.png
+#include "About.h"
+#include "EditForm.h"
+#include "FlatButton.h"
+#include "MainForm.h"
+#include "Thesaurus.h"
+#include "catalogue.h"
+#include "errorbox.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QImage>
+#include <QListView>
+#include <QPixmap>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// What each window shows in its picture.
+const QString kArticleTerm = QStringLiteral("Бехтерева болезнь");
+constexpr int kArticleLetter = 1; // "Б", the second alphabet button
+const QString kThesaurusWord = QStringLiteral("рентгенография");
+constexpr int kHelpTopic = 0; // "Работа с программой", the root's first child
+
+// The terms of the article's first letter, with the article's term selected.
+QWidget *openMainWindow()
+{
+    Form1->LetterButtons[size_t(kArticleLetter)]->click();
+    const QAbstractItemModel *terms = Form1->ListView1->model();
+    const QModelIndexList found =
+        terms->match(terms->index(0, 0), Qt::DisplayRole, kArticleTerm, 1, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        Form1->ListView1->setCurrentIndex(found.first());
+        Form1->ListView1->scrollTo(found.first(), QAbstractItemView::PositionAtCenter);
+    }
+    Form1->ListView1->setFocus();
+    return Form1;
+}
+
+QWidget *openArticle()
+{
+    tolvane::guarded([] {
+        tolvane::NameSearchQuery(Form2->Query1, kArticleTerm, false);
+        Form2->TermID = Form2->Query1.integerByName(u"ID");
+        Form2->ArticleK = Form2->Query1.integerByName(u"K");
+        Form2->ArticleRG = Form2->Query1.integerByName(u"RG");
+    });
+    Form2->show();
+    return Form2;
+}
+
+QWidget *openThesaurus()
+{
+    DicForm->Show();
+    const QAbstractItemModel *words = DicForm->ListView1->model();
+    const QModelIndexList found =
+        words->match(words->index(0, 0), Qt::DisplayRole, kThesaurusWord, 1, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        DicForm->ListView1->setCurrentIndex(found.first());
+        DicForm->ListView1->scrollTo(found.first(), QAbstractItemView::PositionAtCenter);
+    }
+    DicForm->ListView1->setFocus();
+    return DicForm;
+}
+
+QWidget *openHelp()
+{
+    AboutBox->show();
+    const QAbstractItemModel *topics = AboutBox->TreeView1->model();
+    AboutBox->TreeView1->setCurrentIndex(topics->index(kHelpTopic, 0, topics->index(0, 0)));
+    AboutBox->TreeView1->setFocus();
+    return AboutBox;
+}
+
+// A window has few colours of its own; its 256 most frequent ones keep the text and pictures
+// and make a small file. The rest (edges of letters) take the nearest of them.
+QImage withFewColours(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[line[x]];
+        }
+    }
+    QList<QRgb> colours = counts.keys();
+    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) { return counts[a] > counts[b]; });
+    colours.resize(qMin(colours.size(), qsizetype(256)));
+    return image.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    const QString which = arguments.value(1);
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: tolvane-showwindow main|article|thesaurus|help OUT.png\n");
+        return 2;
+    }
+
+    tolvane::startUp();
+    Form1->show();
+    QWidget *window = nullptr;
+    if (which == QLatin1String("main")) {
+        window = openMainWindow();
+    } else if (which == QLatin1String("article")) {
+        window = openArticle();
+    } else if (which == QLatin1String("thesaurus")) {
+        window = openThesaurus();
+    } else if (which == QLatin1String("help")) {
+        window = openHelp();
+    } else {
+        std::fprintf(stderr, "tolvane-showwindow: no window called %s\n", qPrintable(which));
+        tolvane::shutDown();
+        return 2;
+    }
+    window->raise();
+    window->activateWindow();
+
+    // The picture is taken once the window is on the screen and has settled.
+    const QDeadlineTimer deadline(10000);
+    QEventLoop settling;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &settling, [&] {
+        if ((window->windowHandle() && window->windowHandle()->isExposed()) || deadline.hasExpired()) {
+            settling.quit();
+        }
+    });
+    poll.start(20);
+    settling.exec();
+    QApplication::processEvents();
+    const bool saved = withFewColours(window->grab().toImage()).save(arguments.at(2), "PNG", 0);
+    tolvane::shutDown();
+    if (!saved) {
+        std::fprintf(stderr, "tolvane-showwindow: cannot write %s\n", qPrintable(arguments.at(2)));
+        return 1;
+    }
+    return 0;
+}

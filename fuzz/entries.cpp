@@ -1,0 +1,310 @@
+#include "entries.h"
+
+#include "catalogue.h"
+#include "error.h"
+#include "helptext.h"
+#include "paradoxtable.h"
+#include "referencetables.h"
+#include "sourcecompiler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tolvane::fuzz {
+namespace {
+
+// One scratch base directory per process: creating a fresh one for every input would cost more
+// than the work the input causes.
+const QString &scratchFolder()
+{
+    static const QTemporaryDir dir;
+    static const QString path = dir.path();
+    if (!dir.isValid()) {
+        throw std::runtime_error("fuzz: no temporary folder");
+    }
+    return path;
+}
+
+void writeFile(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        throw std::runtime_error("fuzz: cannot write the input file");
+    }
+}
+
+void expect(bool condition, const char *what)
+{
+    if (!condition) {
+        throw std::logic_error(what);
+    }
+}
+
+// Runs one step; an Error is the program coping with the input.
+template <typename Step> void attempt(Step &&step)
+{
+    try {
+        step();
+    } catch (const Error &) {
+    }
+}
+
+// Every value of the result, read as the windows read them: each column as text, integer and
+// boolean, and by name where the result has the term columns.
+void readEverything(const Query &query)
+{
+    for (int row = 0; row < query.recordCount(); ++row) {
+        for (int column = 0; column < query.columnCount(); ++column) {
+            attempt([&] { query.text(row, column); });
+            attempt([&] { query.integer(row, column); });
+            attempt([&] { query.boolean(row, column); });
+        }
+    }
+}
+
+// The term references (ID, K, RG) of the first rows of a term result, as the term list keeps them.
+struct TermRef {
+    qint32 id = 0;
+    qint32 k = 0;
+    qint32 rg = 0;
+};
+
+QList<TermRef> termRefs(Query &query)
+{
+    QList<TermRef> refs;
+    query.first();
+    for (int row = 0; row < query.recordCount() && row < 4; ++row) {
+        TermRef ref;
+        attempt([&] { ref.id = query.integerByName(u"ID"); });
+        attempt([&] { ref.k = query.integerByName(u"K"); });
+        attempt([&] { ref.rg = query.integerByName(u"RG"); });
+        attempt([&] { query.fieldByPosition(1); });
+        attempt([&] { query.booleanByName(u"VIS"); });
+        refs.append(ref);
+        query.next();
+    }
+    return refs;
+}
+
+// Every catalogue entry over the database of the folder, each result read whole.
+void runEveryEntry(const QString &folder)
+{
+    // Patterns that reach the edges of LIKE and of the upper-casing.
+    static const QStringList patterns = {QStringLiteral("a"), QStringLiteral("Ё"), QStringLiteral("%_"),
+                                         QStringLiteral("'\";--\\")};
+    QList<TermRef> refs = {{0, 0, 0}, {1, 1, 1}, {-1, 2147483647, -2147483647 - 1}};
+    {
+        Query query;
+        query.setFolder(folder);
+        for (const QString &pattern : patterns) {
+            for (const bool eponymsOnly : {false, true}) {
+                attempt([&] {
+                    LetterQuery(query, pattern, eponymsOnly);
+                    readEverything(query);
+                });
+                attempt([&] {
+                    NameSearchQuery(query, pattern, eponymsOnly);
+                    readEverything(query);
+                });
+                attempt([&] {
+                    TextSearchQuery(query, pattern, eponymsOnly);
+                    readEverything(query);
+                });
+            }
+        }
+        attempt([&] {
+            EponymTermsQuery(query);
+            readEverything(query);
+        });
+        attempt([&] {
+            AllTermsQuery(query);
+            readEverything(query);
+            refs += termRefs(query);
+        });
+
+        ArticleTable table;
+        table.setFolder(folder);
+        for (const TermRef &ref : std::as_const(refs)) {
+            attempt([&] {
+                SynonymsQuery(query, ref.id, ref.k, ref.rg);
+                readEverything(query);
+            });
+            attempt([&] {
+                TermByIdQuery(query, ref.id);
+                termRefs(query);
+            });
+            attempt([&] { ArticleLookup(table, ref.k); });
+            attempt([&] { ArticleLookup(table, ref.rg); });
+        }
+
+        Query thesaurus;
+        thesaurus.setFolder(folder);
+        attempt([&] {
+            ThesaurusQuery(thesaurus);
+            readEverything(thesaurus);
+            for (int row = 0; row <= thesaurus.recordCount() + 1; ++row) {
+                thesaurus.goToRow(row);
+                attempt([&] { thesaurus.fieldByPosition(0); });
+                attempt([&] { thesaurus.fieldByPosition(1); });
+            }
+        });
+    }
+    // Every query has let go of the connection, so the next input opens its own file.
+}
+
+} // namespace
+
+void referenceDatabase(QByteArrayView bytes)
+{
+    const QString folder = scratchFolder() + QStringLiteral("/DATABASE");
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/reference.sqlite"), bytes);
+    runEveryEntry(folder);
+}
+
+void paradoxTable(QByteArrayView bytes)
+{
+    // The first four bytes give the length of the table file (little-endian); the blob file follows it.
+    if (bytes.size() < 4) {
+        return;
+    }
+    const quint32 declared = qFromLittleEndian<quint32>(bytes.data());
+    const QByteArrayView rest = bytes.sliced(4);
+    const QByteArrayView table = rest.first(std::min<qsizetype>(declared, rest.size()));
+    const QByteArrayView blobs = rest.sliced(table.size());
+
+    attempt([&] {
+        const paradox::Table read = paradox::parseTable(QStringLiteral("WORDS.DB"), table, [&] {
+            if (blobs.isEmpty()) {
+                throw Error(QStringLiteral("no blob file"));
+            }
+            return blobs;
+        });
+        expect(read.values.size() == size_t(read.rowCount) * read.columns.size(),
+               "a table's values do not fill its rows");
+    });
+
+    // The same file as each of the four tables of a legacy folder, read through the catalogue.
+    const QString folder = scratchFolder() + QStringLiteral("/legacy/DATABASE");
+    QDir().mkpath(folder);
+    for (const char *name : {"WORDS", "ARTICLES", "DICTION", "WINDEX"}) {
+        const QString base = folder + QLatin1Char('/') + QLatin1String(name);
+        writeFile(base + QStringLiteral(".DB"), table);
+        QFile::remove(base + QStringLiteral(".MB"));
+        if (!blobs.isEmpty()) {
+            writeFile(base + QStringLiteral(".MB"), blobs);
+        }
+    }
+    runEveryEntry(folder);
+}
+
+void helpText(QByteArrayView bytes)
+{
+    const QString text = decodeHelpText(bytes);
+    if (text.contains(u'\r')) {
+        throw std::logic_error("a carriage return survived the decoding of a help text");
+    }
+    const QString path = scratchFolder() + QStringLiteral("/help.txt");
+    writeFile(path, bytes);
+    const std::optional<QString> read = readHelpFile(path);
+    if (!read || *read != text) {
+        throw std::logic_error("a help file reads other than its bytes decode");
+    }
+}
+
+namespace {
+
+QStringList column(const Query &query, int position)
+{
+    QStringList values;
+    for (int row = 0; row < query.recordCount(); ++row) {
+        values.append(query.text(row, position));
+    }
+    return values;
+}
+
+} // namespace
+
+void dictionarySources(QByteArrayView bytes)
+{
+    const QString sources = scratchFolder() + QStringLiteral("/sources");
+    QDir(sources).removeRecursively();
+    QDir().mkpath(sources + QStringLiteral("/entries"));
+    const QByteArrayView marker = "\n#thesaurus\n";
+    const qsizetype split = QByteArray(bytes.data(), bytes.size()).indexOf(marker.data());
+    writeFile(sources + QStringLiteral("/entries/entry.yaml"), split < 0 ? bytes : bytes.first(split));
+    if (split >= 0) {
+        writeFile(sources + QStringLiteral("/thesaurus.yaml"), bytes.sliced(split + marker.size()));
+    }
+
+    const CompiledSources compiled = compileSources(sources);
+    if (compiled.hasErrors()) {
+        return;
+    }
+    const QString folder = scratchFolder() + QStringLiteral("/compiled/DATABASE");
+    QDir().mkpath(folder);
+    // What compiles must also write: an Error here is a defect like any other.
+    try {
+        writeReferenceDatabase(compiled.tables, folder + QStringLiteral("/reference.sqlite"));
+    } catch (const Error &error) {
+        throw std::logic_error("compiled sources failed to write: " + error.message().toStdString());
+    }
+
+    // Read back through the catalogue, as the viewer reads it; any Error is a defect now.
+    try {
+        const ReferenceTables &tables = compiled.tables;
+        Query query;
+        query.setFolder(folder);
+        AllTermsQuery(query);
+        QStringList names = column(query, 1);
+        QStringList written;
+        for (const WordsRow &row : tables.words) {
+            written.append(row.word.value_or(QString()));
+        }
+        names.sort();
+        written.sort();
+        expect(names == written, "the term list differs from the compiled names");
+
+        for (const WordsRow &row : tables.words) {
+            NameSearchQuery(query, *row.word, false);
+            expect(column(query, 1).contains(*row.word), "a name is not found by its own search");
+        }
+        for (const WindexRow &row : tables.windex) {
+            TextSearchQuery(query, *row.word, false);
+            const QStringList found = column(query, 0);
+            expect(found.contains(QString::number(*row.id)), "an article word does not find its term");
+        }
+
+        ArticleTable articles;
+        articles.setFolder(folder);
+        for (const ArticlesRow &row : tables.articles) {
+            expect(ArticleLookup(articles, qint32(*row.id)) == QString::fromUtf8(*row.article),
+                   "an article section reads other than it was written");
+        }
+
+        ThesaurusQuery(query);
+        QStringList words = column(query, 0);
+        QStringList descriptions = column(query, 1);
+        QStringList writtenWords;
+        QStringList writtenDescriptions;
+        for (const DictionRow &row : tables.diction) {
+            writtenWords.append(*row.word);
+            writtenDescriptions.append(*row.description);
+        }
+        for (QStringList *list : {&words, &descriptions, &writtenWords, &writtenDescriptions}) {
+            list->sort();
+        }
+        expect(words == writtenWords && descriptions == writtenDescriptions,
+               "the thesaurus differs from the compiled words");
+    } catch (const Error &error) {
+        throw std::logic_error("a compiled database fails to read: " + error.message().toStdString());
+    }
+}
+
+} // namespace tolvane::fuzz
