@@ -166,7 +166,8 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
         }
         for (int c = 0; c < columns; ++c) {
             Cell &value = cells.emplace_back();
-            switch (sqlite3_column_type(stmt, c)) {
+            const int type = sqlite3_column_type(stmt, c);
+            switch (type) {
             case SQLITE_INTEGER:
                 value.kind = Cell::Kind::Integer;
                 value.integer = sqlite3_column_int64(stmt, c);
@@ -175,18 +176,16 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
                 value.kind = Cell::Kind::Real;
                 value.real = sqlite3_column_double(stmt, c);
                 break;
-            case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                value.kind = Cell::Kind::Text;
-                value.size = quint32(sqlite3_column_bytes(stmt, c));
-                value.place = bytes.append(text, value.size);
-                break;
-            }
+            case SQLITE_TEXT:
             case SQLITE_BLOB: {
-                const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-                value.kind = Cell::Kind::Blob;
+                // A text comes as UTF-8 whatever the database's encoding, a blob as its bytes; the
+                // size is asked for after the value, as SQLite wants.
+                const bool text = type == SQLITE_TEXT;
+                const void *data = text ? static_cast<const void *>(sqlite3_column_text(stmt, c))
+                                        : sqlite3_column_blob(stmt, c);
+                value.kind = text ? Cell::Kind::Text : Cell::Kind::Blob;
                 value.size = quint32(sqlite3_column_bytes(stmt, c));
-                value.place = bytes.append(data, value.size);
+                value.place = bytes.append(static_cast<const char *>(data), value.size);
                 break;
             }
             default:

@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "catalogueruns.h"
 #include "error.h"
 #include "fixture.h"
 #include "pxwriter.h"
@@ -194,44 +195,6 @@ void writeLegacy(const QString &folder, const Content &c, const LegacyNames &nam
     writeLegacyTable(folder, Table::Windex, names.windex, c);
 }
 
-// The column names, then every cell of the result as text, row by row.
-QStringList dump(const Query &query)
-{
-    QStringList lines;
-    lines.append(query.columnNames().join(QLatin1Char('|')));
-    for (int row = 0; row < query.recordCount(); ++row) {
-        QStringList cells;
-        for (int c = 0; c < query.columnCount(); ++c) {
-            cells.append(query.text(row, c));
-        }
-        lines.append(cells.join(QLatin1Char('|')));
-    }
-    return lines;
-}
-
-void runEntry(Query &query, const QString &entry, const QString &text, bool eponyms, int id, int k, int rg)
-{
-    if (entry == QLatin1String("letter")) {
-        LetterQuery(query, text, eponyms);
-    } else if (entry == QLatin1String("name")) {
-        NameSearchQuery(query, text, eponyms);
-    } else if (entry == QLatin1String("text")) {
-        TextSearchQuery(query, text, eponyms);
-    } else if (entry == QLatin1String("all")) {
-        AllTermsQuery(query);
-    } else if (entry == QLatin1String("eponyms")) {
-        EponymTermsQuery(query);
-    } else if (entry == QLatin1String("synonyms")) {
-        SynonymsQuery(query, id, k, rg);
-    } else if (entry == QLatin1String("term")) {
-        TermByIdQuery(query, id);
-    } else if (entry == QLatin1String("thesaurus")) {
-        ThesaurusQuery(query);
-    } else {
-        QFAIL("unknown entry");
-    }
-}
-
 QString errorOf(const std::function<void()> &action)
 {
     try {
@@ -327,11 +290,11 @@ private Q_SLOTS:
         QFETCH(int, rg);
         Query native;
         native.setFolder(m_native);
-        runEntry(native, entry, text, eponyms, id, k, rg);
+        QVERIFY(fixture::runEntry(native, entry, text, eponyms, id, k, rg));
         Query legacy;
         legacy.setFolder(m_legacy);
-        runEntry(legacy, entry, text, eponyms, id, k, rg);
-        QCOMPARE(dump(legacy), dump(native));
+        QVERIFY(fixture::runEntry(legacy, entry, text, eponyms, id, k, rg));
+        QCOMPARE(fixture::dump(legacy), fixture::dump(native));
         for (int row = 0; row < native.recordCount(); ++row) {
             for (int c = 0; c < native.columnCount(); ++c) {
                 if (native.columnNames()[c] != QLatin1String("WORD") &&

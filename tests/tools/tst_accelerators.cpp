@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "catalogueruns.h"
 #include "collation.h"
 #include "fixture.h"
 #include "referencetables.h"
@@ -79,20 +80,6 @@ const char *const kSearchTexts[] = {"бехтерев", "БЕХТЕРЕВА ", "
                                     "_", "б_х", "о'б", "\"", "", "ё", "Я", "\U0001F600", "\uFFFF", "я\uFFFF", "\uD7FF"};
 // clang-format on
 
-// Every value of every row, in order, with the column names first.
-QStringList dump(const Query &query)
-{
-    QStringList lines{query.columnNames().join(QLatin1Char('|'))};
-    for (int row = 0; row < query.recordCount(); ++row) {
-        QStringList values;
-        for (int column = 0; column < query.columnCount(); ++column) {
-            values.append(query.text(row, column));
-        }
-        lines.append(values.join(QLatin1Char('|')));
-    }
-    return lines;
-}
-
 } // namespace
 
 // A database with accelerators answers every query as the same database without them, and as
@@ -114,12 +101,16 @@ private:
         return folder;
     }
 
-    QStringList run(const QString &folder, const std::function<void(Query &)> &entry)
+    QStringList run(const QString &folder, const QString &entry, const QString &text, bool eponymsOnly)
     {
         Query query;
         query.setFolder(folder);
-        entry(query);
-        return dump(query);
+        // Terms 1 and 3 are synonyms; term 16 stands in two equal rows.
+        if (!fixture::runEntry(query, entry, text, eponymsOnly, entry == QLatin1String("term") ? 16 : 1, 1,
+                               2)) {
+            return {QStringLiteral("no such entry: ") + entry};
+        }
+        return fixture::dump(query);
     }
 
 private Q_SLOTS:
@@ -181,28 +172,9 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(QString, text);
         QFETCH(bool, eponymsOnly);
-        const std::function<void(Query &)> run = [&](Query &query) {
-            if (entry == QLatin1String("all")) {
-                AllTermsQuery(query);
-            } else if (entry == QLatin1String("eponyms")) {
-                EponymTermsQuery(query);
-            } else if (entry == QLatin1String("thesaurus")) {
-                ThesaurusQuery(query);
-            } else if (entry == QLatin1String("letter")) {
-                LetterQuery(query, text, eponymsOnly);
-            } else if (entry == QLatin1String("name")) {
-                NameSearchQuery(query, text, eponymsOnly);
-            } else if (entry == QLatin1String("text")) {
-                TextSearchQuery(query, text, eponymsOnly);
-            } else if (entry == QLatin1String("synonyms")) {
-                SynonymsQuery(query, 1, 1, 2);
-            } else {
-                TermByIdQuery(query, 16);
-            }
-        };
-        const QStringList expected = this->run(m_plain, run);
-        QCOMPARE(this->run(m_accelerated, run), expected);
-        QCOMPARE(this->run(m_stale, run), expected);
+        const QStringList expected = run(m_plain, entry, text, eponymsOnly);
+        QCOMPARE(run(m_accelerated, entry, text, eponymsOnly), expected);
+        QCOMPARE(run(m_stale, entry, text, eponymsOnly), expected);
     }
 
     void ranksFollowWordOrder()
