@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -69,8 +71,9 @@ std::optional<QString> readHelpFile(const QString &path)
     if (file.size() > kMaxHelpFileSize) {
         return std::nullopt;
     }
-    // One byte more than the limit tells a file that grew, or reports no size, from one that fits.
-    const QByteArray bytes = file.read(kMaxHelpFileSize + 1);
+    // One byte more than the file's size tells a file that grew past the limit from one that fits,
+    // without reserving the whole limit for every small topic.
+    const QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxHelpFileSize) + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxHelpFileSize) {
         return std::nullopt;
     }
