@@ -10,7 +10,16 @@ namespace {
 
 // Plain statements sort by WORD in the word collation (collation.h); equal words stay in table
 // order, as the accelerators' RANK keeps them, so that both give the same rows in the same order.
-#define TERM_ORDER " ORDER BY WORD COLLATE TOLVANE, rowid"
+// A table without a rowid (WITHOUT ROWID) has no table order to keep, and no accelerators either.
+QByteArray termOrder(Query &query, Table table, const char *alias = "")
+{
+    QByteArray order = QByteArray(" ORDER BY ") + alias + "WORD COLLATE TOLVANE";
+    if (query.hasRowid(table)) {
+        order += QByteArray(", ") + alias + "rowid";
+    }
+    return order;
+}
+
 // The columns of WORDS in their order, as "*" gives them in a database that has accelerators,
 // and the rank that a ranked statement ends with (Query::run).
 #define SORTED_TERMS "SELECT ID, WORD, K, RG, VIS, RANK FROM WORDS_SORTED"
@@ -80,8 +89,10 @@ QString searchPattern(const QString &text)
 
 void LetterQuery(Query &query, const QString &letter, bool eponymsOnly)
 {
+    query.close();
     const QByteArray filter = eponymsOnly ? "VIS <> 0 AND " : "";
-    runSearch(query, letter, "SELECT * FROM WORDS WHERE " + filter + "upper(WORD) LIKE ?1" TERM_ORDER,
+    runSearch(query, letter,
+              "SELECT * FROM WORDS WHERE " + filter + "upper(WORD) LIKE ?1" + termOrder(query, Table::Words),
               SORTED_TERMS " WHERE " + filter + "%1 ORDER BY RANK", "UPPER_WORD", {Table::Words});
 }
 
@@ -95,9 +106,10 @@ void TextSearchQuery(Query &query, const QString &text, bool eponymsOnly)
 {
     // Accelerated, the matching index words give the ranks of their terms, which are read in
     // rank order; a repeated row stands for the DISTINCT of the plain statement.
+    query.close();
     runSearch(query, text,
               QByteArray("SELECT DISTINCT b.* FROM WINDEX a JOIN WORDS b ON a.ID = b.ID WHERE a.WORD LIKE ?1") +
-                  (eponymsOnly ? " AND b.VIS <> 0" : "") + " ORDER BY b.WORD COLLATE TOLVANE, b.rowid",
+                  (eponymsOnly ? " AND b.VIS <> 0" : "") + termOrder(query, Table::Words, "b."),
               QByteArray(SORTED_TERMS " WHERE REPEATED = 0") + (eponymsOnly ? " AND VIS <> 0" : "") +
                   " AND RANK IN (SELECT s.RANK FROM WINDEX a JOIN WORDS_SORTED s ON s.ID = a.ID"
                   " WHERE %1) ORDER BY RANK",
@@ -110,7 +122,7 @@ void AllTermsQuery(Query &query)
     if (query.accelerated()) {
         query.run(SORTED_TERMS " ORDER BY RANK", {}, {Table::Words}, true);
     } else {
-        query.run("SELECT * FROM WORDS" TERM_ORDER, {}, {Table::Words});
+        query.run(("SELECT * FROM WORDS" + termOrder(query, Table::Words)).constData(), {}, {Table::Words});
     }
 }
 
@@ -120,14 +132,17 @@ void EponymTermsQuery(Query &query)
     if (query.accelerated()) {
         query.run(SORTED_TERMS " WHERE VIS <> 0 ORDER BY RANK", {}, {Table::Words}, true);
     } else {
-        query.run("SELECT * FROM WORDS WHERE VIS <> 0" TERM_ORDER, {}, {Table::Words});
+        query.run(("SELECT * FROM WORDS WHERE VIS <> 0" + termOrder(query, Table::Words)).constData(), {},
+                  {Table::Words});
     }
 }
 
 void SynonymsQuery(Query &query, qint32 id, qint32 k, qint32 rg)
 {
-    query.run("SELECT * FROM WORDS WHERE K = ?1 AND RG = ?2 AND ID <> ?3" TERM_ORDER, {k, rg, id},
-              {Table::Words});
+    query.close();
+    query.run(("SELECT * FROM WORDS WHERE K = ?1 AND RG = ?2 AND ID <> ?3" + termOrder(query, Table::Words))
+                  .constData(),
+              {k, rg, id}, {Table::Words});
 }
 
 void TermByIdQuery(Query &query, qint32 id)
@@ -138,9 +153,9 @@ void TermByIdQuery(Query &query, qint32 id)
 void ThesaurusQuery(Query &query)
 {
     query.close();
-    query.run(query.accelerated() ? "SELECT WORD, DESCRIPTION FROM DICTION_SORTED ORDER BY RANK"
-                                  : "SELECT * FROM DICTION" TERM_ORDER,
-              {}, {Table::Diction});
+    const QByteArray sql = query.accelerated() ? QByteArray("SELECT WORD, DESCRIPTION FROM DICTION_SORTED ORDER BY RANK")
+                                               : "SELECT * FROM DICTION" + termOrder(query, Table::Diction);
+    query.run(sql.constData(), {}, {Table::Diction});
 }
 
 QString ArticleLookup(ArticleTable &table, qint32 id)

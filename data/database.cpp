@@ -451,6 +451,16 @@ void Connection::loadLegacyTable(Table table)
     }
 }
 
+bool Connection::hasRowid(Table table) const
+{
+    if (isLegacy()) {
+        return true; // the tables loaded from legacy files are ordinary tables
+    }
+    const QByteArray name = tableName(table).toUtf8();
+    return sqlite3_table_column_metadata(m_db, "main", name.constData(), "rowid", nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
 QString Connection::failure(const QString &what) const
 {
     return QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db)));

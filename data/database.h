@@ -41,6 +41,10 @@ public:
     // Whether the database carries accelerators made under the current acceleratorVersion().
     bool accelerated() const { return m_accelerated; }
 
+    // Whether the table has a rowid, the table order that plain statements break ties by. A table
+    // made WITHOUT ROWID has none; nor, for this purpose, has a table that is not there.
+    bool hasRowid(Table table) const;
+
     // Makes sure the tables a statement reads are there to be read. A legacy table that cannot be
     // read throws Error naming it, and is tried again by the next call.
     void prepareTables(std::initializer_list<Table> tables);

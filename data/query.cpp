@@ -132,6 +132,14 @@ bool Query::accelerated()
     return m_connection->accelerated();
 }
 
+bool Query::hasRowid(Table table)
+{
+    if (!m_connection) {
+        m_connection = Connection::forFolder(m_folder);
+    }
+    return m_connection->hasRowid(table);
+}
+
 void Query::run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables, bool ranked)
 {
     close();

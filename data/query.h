@@ -41,6 +41,7 @@ public:
     // Whether the folder's database carries current accelerators (accelerators.h), for the
     // catalogue to choose its statements; connects to the database, failing as run() would.
     bool accelerated();
+    bool hasRowid(Table table);
 
     int recordCount() const { return m_rowCount; }
     // A row's place in word order (from 1), from a ranked statement; 0 for any other result. The

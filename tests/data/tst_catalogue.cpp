@@ -264,6 +264,35 @@ private Q_SLOTS:
         QVERIFY(!query.isOpen());
     }
 
+    // A table made WITHOUT ROWID is a table like any other: the queries order it by WORD alone.
+    void tablesWithoutRowid()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("DATABASE"));
+        fixture::createDatabase(folder, QStringLiteral(
+            "CREATE TABLE WORDS(ID INTEGER, WORD TEXT, K INTEGER, RG INTEGER, VIS INTEGER, PRIMARY KEY(ID))"
+            " WITHOUT ROWID;"
+            "CREATE TABLE ARTICLES(ID INTEGER, ARTICLE BLOB);"
+            "CREATE TABLE DICTION(WORD TEXT PRIMARY KEY, DESCRIPTION TEXT) WITHOUT ROWID;"
+            "CREATE TABLE WINDEX(WORD TEXT, ID INTEGER);"
+            "INSERT INTO WORDS VALUES (1, 'Бета', 1, 2, 1), (2, 'альфа', 1, 2, 0), (3, 'Альфа', 3, 4, 1);"
+            "INSERT INTO DICTION VALUES ('эпифиз', 'x'), ('Ab', 'y');"
+            "INSERT INTO WINDEX VALUES ('СЛОВО', 3), ('СЛОВО', 1);"));
+        Query query;
+        query.setFolder(folder);
+        AllTermsQuery(query);
+        QCOMPARE(captions(query), (QStringList{"альфа", "Альфа", "Бета"}));
+        LetterQuery(query, QStringLiteral("А"), false);
+        QCOMPARE(captions(query), (QStringList{"альфа", "Альфа"}));
+        TextSearchQuery(query, QStringLiteral("сл"), true);
+        QCOMPARE(captions(query), (QStringList{"Альфа", "Бета"}));
+        SynonymsQuery(query, 1, 1, 2);
+        QCOMPARE(captions(query), QStringList{"альфа"});
+        ThesaurusQuery(query);
+        QCOMPARE(query.recordCount(), 2);
+        QCOMPARE(query.text(0, 0), QStringLiteral("Ab"));
+    }
+
     void databaseIsNeverWritten()
     {
         const QString path = m_folder + QStringLiteral("/reference.sqlite");
