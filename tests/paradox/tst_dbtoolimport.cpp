@@ -1,8 +1,8 @@
-#include "dbtool.h"
 #include "pxwriter.h"
 #include "referencetables.h"
 #include "sourcecompiler.h"
 #include "text.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +15,6 @@ using pxwriter::Field;
 using pxwriter::Row;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList &arguments)
-{
-    ToolRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.exitCode = runDbTool(arguments, out, err);
-    return run;
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -1,8 +1,8 @@
 #include "catalogue.h"
-#include "dbtool.h"
 #include "error.h"
 #include "referencetables.h"
 #include "sourcecompiler.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,21 +129,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList &arguments)
-{
-    ToolRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.exitCode = runDbTool(arguments, out, err);
-    return run;
 }
 
 QStringList lines(const QString &text)
