@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include "sourcecompiler.h"
+#include "text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -173,7 +174,7 @@ QString eponymName(Random &random)
     }
     const QString noun = QString::fromUtf8(random.pick(kEponymNouns));
     if (random.percent(15)) {
-        return noun.at(0).toUpper() + noun.mid(1) + QLatin1Char(' ') + names;
+        return tolvane::upperChar(noun.at(0)) + noun.mid(1) + QLatin1Char(' ') + names;
     }
     return names + QLatin1Char(' ') + noun;
 }
@@ -254,7 +255,7 @@ QString sentence(Random &random, const QStringList &words, int length)
         QString word = random.percent(3) ? QString::fromLatin1(random.pick(kLatinWords))
                                          : words.at(random.skewed(int(words.size())));
         if (i == 0) {
-            word[0] = word.at(0).toUpper();
+            word[0] = tolvane::upperChar(word.at(0));
         } else {
             text += random.percent(10) ? QStringLiteral(", ") : QStringLiteral(" ");
         }
