@@ -15,12 +15,16 @@ QString errorBoxText(const QString &message)
     return message;
 }
 
-void showErrorBox(const QString &message)
+void showErrorMessage(const QString &caption, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), errorBoxText(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
+}
+
+void showErrorBox(const QString &message)
+{
+    showErrorMessage(QString::fromUtf8(kApplicationTitle), errorBoxText(message));
 }
 
 } // namespace tolvane

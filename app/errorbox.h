@@ -13,6 +13,9 @@ namespace tolvane {
 // and its last character's code is above that of the full stop.
 QString errorBoxText(const QString &message);
 
+// A message box with the error icon and one OK button, showing the text as it is.
+void showErrorMessage(const QString &caption, const QString &text);
+
 // The standard error box: the text above, the caption "Tolvane", the error icon, one OK button.
 void showErrorBox(const QString &message);
 

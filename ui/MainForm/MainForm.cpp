@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -433,9 +432,7 @@ void TForm1::SpeedButton57Click()
     tolvane::guarded([this] {
         const QString text = Edit1->text();
         if (text.isEmpty()) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), QStringLiteral("Строка пуста"),
-                            QMessageBox::Ok, this);
-            box.exec();
+            tolvane::showErrorMessage(QStringLiteral("Ошибка"), QStringLiteral("Строка пуста"));
             return;
         }
         clearList();
