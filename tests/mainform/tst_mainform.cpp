@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -769,6 +770,63 @@ private Q_SLOTS:
         for (const QImage &other : pictures) {
             QVERIFY(fourth != other);
         }
+    }
+
+    // The list draws its rows itself, laying each caption out once; it must look exactly as the
+    // style's own item drawing: each picture, selected or not, with the focus in the list or in
+    // the search box, captions cut short by a narrow column, a caption on two lines, a combining
+    // accent, an empty caption, and a disabled list.
+    void rowsLookAsTheStyleDrawsThem_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("listFocus");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("nothing selected") << -1 << false << 0 << true;
+        QTest::newRow("selected, focus in the list") << 2 << true << 0 << true;
+        QTest::newRow("selected, focus in the search box") << 5 << false << 0 << true;
+        QTest::newRow("narrow column") << 1 << true << 90 << true;
+        QTest::newRow("disabled") << 3 << false << 0 << false;
+    }
+    void rowsLookAsTheStyleDrawsThem()
+    {
+        QFETCH(int, selected);
+        QFETCH(bool, listFocus);
+        QFETCH(int, columnWidth);
+        QFETCH(bool, enabled);
+        Form1->Query1.setFolder(otherDatabase(
+            QStringLiteral("drawing"),
+            fixture::schema() +
+                QStringLiteral("INSERT INTO WORDS VALUES (1, 'Бехтерева болезнь', 1, 2, 1), (2, 'Педжета', 3, 4, 0),"
+                               " (3, 'Синдром задней обратимой энцефалопатии с длинным названием', 5, 6, 1),"
+                               " (4, 'Строка' || char(10) || 'вторая', 7, 8, 0), (5, 'Уда' || char(769) || 'р', 9, 10, 1),"
+                               " (6, '', 11, 12, 0), (7, 'Ab Wy', 13, 14, 1), (8, 'Яма', 15, 16, 0);"
+                               "INSERT INTO WINDEX VALUES ('ТЕКСТ', 7), ('ТЕКСТ', 8);")));
+        control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
+        control<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(true);
+        typeSearchText(QStringLiteral("%"));
+        clickButton(QStringLiteral("SpeedButton57"));
+        QCOMPARE(list()->model()->rowCount(), 10);
+        if (selected >= 0) {
+            clickRow(selected);
+        }
+        if (listFocus) {
+            list()->setFocus();
+        } else {
+            control<QLineEdit>(QStringLiteral("Edit1"))->setFocus();
+        }
+        if (columnWidth > 0) {
+            list()->header()->resizeSection(0, columnWidth);
+        }
+        list()->setEnabled(enabled);
+
+        const QImage ours = list()->viewport()->grab().toImage();
+        QAbstractItemDelegate *own = list()->itemDelegate();
+        QStyledItemDelegate styles;
+        list()->setItemDelegate(&styles);
+        const QImage theStyles = list()->viewport()->grab().toImage();
+        list()->setItemDelegate(own);
+        QCOMPARE(ours, theStyles);
     }
 
     void resizeKeepsTheSideButtonsAndColumn_data()

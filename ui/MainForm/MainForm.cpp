@@ -6,6 +6,7 @@
 #include "FlatButton.h"
 #include "GroupBox.h"
 #include "PictureBox.h"
+#include "TermListDelegate.h"
 #include "TermListModel.h"
 #include "Thesaurus.h"
 #include "application.h"
@@ -282,6 +283,7 @@ void TForm1::createLowerPanel()
     ListView1->setIconSize(QSize(16, 16));
     ListView1->header()->setStretchLastSection(false);
     ListView1->setFont(tolvane::pixelFont(kWindowFont, 13));
+    ListView1->setItemDelegate(new TermListDelegate(ListView1));
     {
         QPalette palette = ListView1->palette();
         palette.setColor(QPalette::Base, kEditColor);
