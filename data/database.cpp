@@ -390,7 +390,13 @@ void Connection::prepareTables(std::initializer_list<Table> tables)
 {
     // The native database holds every table already, but the file says what each one is.
     if (!m_legacy) {
-        requireOrdinaryTables(*this, tables);
+        for (const Table table : tables) {
+            bool &ordinary = m_ordinary.at(size_t(table));
+            if (!ordinary) {
+                requireOrdinaryTables(*this, {table});
+                ordinary = true;
+            }
+        }
         return;
     }
     for (const Table table : tables) {

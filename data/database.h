@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 
@@ -63,6 +64,9 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<LegacyTables> m_legacy;
     bool m_accelerated = false;
+    // The native tables found to be ordinary ones; the file is opened as unchanging, so once is
+    // enough.
+    std::array<bool, 4> m_ordinary{};
 };
 
 // Registers UPPER, LIKE and the word collation on a connection; the dictionary tools use it too.

@@ -282,7 +282,13 @@ void TForm1::createLowerPanel()
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setIconSize(QSize(16, 16));
     ListView1->header()->setStretchLastSection(false);
-    ListView1->setFont(tolvane::pixelFont(kWindowFont, 13));
+    {
+        // Latin and Cyrillic captions need no shaping, and the list draws them unkerned, as list
+        // controls have always drawn them; laying out thousands of captions gets much cheaper.
+        QFont font = tolvane::pixelFont(kWindowFont, 13);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        ListView1->setFont(font);
+    }
     ListView1->setItemDelegate(new TermListDelegate(ListView1));
     {
         QPalette palette = ListView1->palette();
