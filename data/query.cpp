@@ -174,25 +174,28 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
         }
         for (int c = 0; c < columns; ++c) {
             Cell &value = cells.emplace_back();
-            const int type = sqlite3_column_type(stmt, c);
+            // One call for the column, then the value's own accessors: each sqlite3_column_*()
+            // call costs as much again, and the connection is used by one thread only.
+            sqlite3_value *field = sqlite3_column_value(stmt, c);
+            const int type = sqlite3_value_type(field);
             switch (type) {
             case SQLITE_INTEGER:
                 value.kind = Cell::Kind::Integer;
-                value.integer = sqlite3_column_int64(stmt, c);
+                value.integer = sqlite3_value_int64(field);
                 break;
             case SQLITE_FLOAT:
                 value.kind = Cell::Kind::Real;
-                value.real = sqlite3_column_double(stmt, c);
+                value.real = sqlite3_value_double(field);
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
                 // A text comes as UTF-8 whatever the database's encoding, a blob as its bytes; the
                 // size is asked for after the value, as SQLite wants.
                 const bool text = type == SQLITE_TEXT;
-                const void *data = text ? static_cast<const void *>(sqlite3_column_text(stmt, c))
-                                        : sqlite3_column_blob(stmt, c);
+                const void *data = text ? static_cast<const void *>(sqlite3_value_text(field))
+                                        : sqlite3_value_blob(field);
                 value.kind = text ? Cell::Kind::Text : Cell::Kind::Blob;
-                value.size = quint32(sqlite3_column_bytes(stmt, c));
+                value.size = quint32(sqlite3_value_bytes(field));
                 value.place = bytes.append(static_cast<const char *>(data), value.size);
                 break;
             }

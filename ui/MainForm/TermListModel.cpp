@@ -99,6 +99,16 @@ TermListModel::TermListModel(QObject *parent)
 {
 }
 
+// The views ask for the index of every row at each layout; this spares the two virtual calls of
+// the general bounds check.
+QModelIndex TermListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || size_t(row) >= m_rows.size() || column != 0 || parent.isValid()) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
 int TermListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
