@@ -14,7 +14,12 @@ QString currentWorkingDirectory()
 
 QString databaseFolder()
 {
-    return BaseDir + QStringLiteral("/DATABASE");
+    return databaseFolder(BaseDir);
+}
+
+QString databaseFolder(const QString &baseDir)
+{
+    return baseDir + QStringLiteral("/DATABASE");
 }
 
 QString helpFilePath(const QString &fileName)

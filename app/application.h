@@ -16,6 +16,8 @@ QString currentWorkingDirectory();
 
 // BaseDir followed by "/DATABASE": the folder of the reference database.
 QString databaseFolder();
+// The same for another base directory.
+QString databaseFolder(const QString &baseDir);
 
 // BaseDir followed by "/HELP/" and the file name. Paths join by plain concatenation, so a root
 // base directory gives two separators in a row, which the file system takes as one. Qt writes

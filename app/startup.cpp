@@ -18,6 +18,9 @@ void startUp()
 {
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     installFontSubstitutions();
+    // The thesaurus is the largest read at start-up: it is read while the windows are made. The
+    // main window takes the same working directory as its base directory.
+    TDicForm::preloadThesaurus(databaseFolder(currentWorkingDirectory()));
     Form1 = new TForm1;
     Form2 = new TForm2;
     AboutBox = new TAboutBox;

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace tolvane {
@@ -177,6 +178,12 @@ std::map<QString, std::weak_ptr<Connection>> &openConnections()
     return connections;
 }
 
+std::mutex &openConnectionsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool holdsLegacyTables(const QString &folder)
 {
     for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -261,6 +268,7 @@ Connection::~Connection()
 
 std::shared_ptr<Connection> Connection::forFolder(const QString &folder)
 {
+    const std::lock_guard<std::mutex> lock(openConnectionsMutex());
     auto &connections = openConnections();
     if (auto it = connections.find(folder); it != connections.end()) {
         if (auto existing = it->second.lock()) {

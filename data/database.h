@@ -25,6 +25,8 @@ inline constexpr char kDatabaseFileName[] = "reference.sqlite";
 //
 // A folder without reference.sqlite that holds legacy Paradox tables instead is served by an
 // in-memory database, into which each table is read when a statement first needs it.
+//
+// forFolder() may be called from any thread; a connection is used by one thread at a time.
 class Connection {
 public:
     // Opens the database of the folder, or throws Error with a message for the user.

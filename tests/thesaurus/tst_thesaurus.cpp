@@ -259,20 +259,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("mentioned");
-        QTest::newRow("no database folder") << QString() << "DATABASE";
-        QTest::newRow("no thesaurus table")
-            << "CREATE TABLE WORDS(ID INTEGER, WORD TEXT, K INTEGER, RG INTEGER, VIS INTEGER);"
-            << "DICTION";
+        QTest::addColumn<bool>("readInBackground");
+        const QString noThesaurus =
+            QStringLiteral("CREATE TABLE WORDS(ID INTEGER, WORD TEXT, K INTEGER, RG INTEGER, VIS INTEGER);");
+        QTest::newRow("no database folder") << QString() << "DATABASE" << false;
+        QTest::newRow("no thesaurus table") << noThesaurus << "DICTION" << false;
+        QTest::newRow("no database folder, read in the background") << QString() << "DATABASE" << true;
+        QTest::newRow("no thesaurus table, read in the background") << noThesaurus << "DICTION" << true;
     }
     void creationFailure()
     {
         QFETCH(QString, script);
         QFETCH(QString, mentioned);
+        QFETCH(bool, readInBackground);
         if (!script.isNull()) {
             fixture::createDatabase(databaseFolderOfTest(), script);
         }
         BaseDir = m_dir->path();
         MessageBoxWatcher watcher;
+        if (readInBackground) {
+            TDicForm::preloadThesaurus(databaseFolderOfTest());
+        }
         m_form = std::make_unique<TDicForm>();
         QCOMPARE(watcher.boxes().size(), 1);
         const MessageBoxWatcher::Box box = watcher.boxes().first();
@@ -287,6 +294,36 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QVERIFY(paneText().isEmpty());
         QCOMPARE(watcher.boxes().size(), 1);
+    }
+
+    // The background read serves only a window of its own folder, and only once.
+    void backgroundReadServesItsFolderOnce()
+    {
+        const QString otherFolder = m_dir->filePath(QStringLiteral("OTHER/DATABASE"));
+        fixture::createDatabase(otherFolder, fixture::schema());
+        fixture::execute(otherFolder, QStringLiteral("INSERT INTO DICTION VALUES ('чужое', 'Чужое')"));
+        writeThesaurus({{"кость", "Кость"}});
+
+        TDicForm::preloadThesaurus(otherFolder);
+        openWindow();
+        QCOMPARE(list()->rowCount(), 1);
+        QCOMPARE(caption(0), QStringLiteral("кость"));
+        m_tester.reset();
+        m_form.reset();
+
+        TDicForm::preloadThesaurus(databaseFolderOfTest());
+        openWindow();
+        QCOMPARE(caption(0), QStringLiteral("кость"));
+        m_tester.reset();
+        m_form.reset();
+
+        // The next window reads the thesaurus as it now stands.
+        fixture::execute(databaseFolderOfTest(), QStringLiteral("DELETE FROM DICTION"));
+        fixture::execute(databaseFolderOfTest(),
+                         QStringLiteral("INSERT INTO DICTION VALUES ('мышца', 'Мышца'), ('сустав', 'Сустав')"));
+        openWindow();
+        QCOMPARE(list()->rowCount(), 2);
+        QCOMPARE(caption(0), QStringLiteral("мышца"));
     }
 
     // A thesaurus table without a description column: the failing read is reported and the pane

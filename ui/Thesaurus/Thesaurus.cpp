@@ -14,7 +14,24 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <future>
+
 TDicForm *DicForm = nullptr;
+
+namespace {
+
+struct Preload {
+    QString folder;
+    std::future<tolvane::Query> result;
+};
+
+Preload &pendingPreload()
+{
+    static Preload preload;
+    return preload;
+}
+
+} // namespace
 
 // The word list: row i shows position 0 of the thesaurus result's row i + 1. The result is
 // ordered by the word collation, the one order of every word list, so the list keeps the
@@ -162,10 +179,30 @@ void TDicForm::Button1Click()
     tolvane::guarded([this] { close(); });
 }
 
+void TDicForm::preloadThesaurus(const QString &folder)
+{
+    Preload &preload = pendingPreload();
+    preload.folder = folder;
+    preload.result = std::async(std::launch::async, [folder] {
+        tolvane::Query query;
+        query.setFolder(folder);
+        tolvane::ThesaurusQuery(query);
+        return query;
+    });
+}
+
 void TDicForm::FormCreate()
 {
-    Query1.setFolder(databaseFolder());
-    tolvane::ThesaurusQuery(Query1);
+    const QString folder = databaseFolder();
+    Preload &preload = pendingPreload();
+    std::future<tolvane::Query> preloaded = std::exchange(preload.result, {});
+    if (preloaded.valid() && preload.folder == folder) {
+        // A failed read throws here, as the read itself would have.
+        Query1 = preloaded.get();
+    } else {
+        Query1.setFolder(folder);
+        tolvane::ThesaurusQuery(Query1);
+    }
     FillList();
 }
 

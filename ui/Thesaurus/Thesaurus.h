@@ -20,6 +20,11 @@ public:
     explicit TDicForm(QWidget *parent = nullptr);
     ~TDicForm() override;
 
+    // Starts reading the thesaurus of the database folder in the background, so that the read
+    // overlaps the creation of the other windows; the next thesaurus window made for that folder
+    // takes the result, or the error, instead of reading the thesaurus itself.
+    static void preloadThesaurus(const QString &folder);
+
     // Makes the window visible and brings it to the front; nothing is reloaded.
     void Show();
 
