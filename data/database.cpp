@@ -263,7 +263,38 @@ Connection::Connection(QString folder, sqlite3 *db, std::unique_ptr<LegacyTables
 
 Connection::~Connection()
 {
+    for (const auto &[sql, stmt] : m_idleStatements) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *Connection::acquireStatement(const char *sql)
+{
+    if (const auto it = m_idleStatements.find(QByteArray(sql)); it != m_idleStatements.end()) {
+        sqlite3_stmt *stmt = it->second;
+        m_idleStatements.erase(it);
+        return stmt;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw Error(failure(QStringLiteral("Ошибка в запросе к базе данных")));
+    }
+    return stmt;
+}
+
+void Connection::releaseStatement(sqlite3_stmt *stmt) noexcept
+{
+    // A handful of texts are ever run; the bound keeps a stream of distinct ones from piling up.
+    constexpr size_t kMaxIdleStatements = 64;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const char *sql = sqlite3_sql(stmt);
+    if (!sql || m_idleStatements.size() >= kMaxIdleStatements ||
+        !m_idleStatements.try_emplace(QByteArray(sql), stmt).second) {
+        sqlite3_finalize(stmt);
+    }
 }
 
 std::shared_ptr<Connection> Connection::forFolder(const QString &folder)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <initializer_list>
+#include <map>
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tolvane {
 
@@ -55,6 +58,13 @@ public:
     // The engine's message for the last failure, prefixed with what was being done.
     QString failure(const QString &what) const;
 
+    // A prepared statement of the SQL text, for the caller alone until it hands it back. Statements
+    // are kept per text once handed back: preparing one costs as much as running a short one.
+    // Throws Error when the text does not prepare.
+    sqlite3_stmt *acquireStatement(const char *sql);
+    // Takes a statement back, reset and with its parameters cleared.
+    void releaseStatement(sqlite3_stmt *stmt) noexcept;
+
 private:
     struct LegacyTables;
 
@@ -69,6 +79,8 @@ private:
     // The native tables found to be ordinary ones; the file is opened as unchanging, so once is
     // enough.
     std::array<bool, 4> m_ordinary{};
+    // Prepared statements not in use, by their SQL text.
+    std::map<QByteArray, sqlite3_stmt *> m_idleStatements;
 };
 
 // Registers UPPER, LIKE and the word collation on a connection; the dictionary tools use it too.

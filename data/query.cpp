@@ -14,13 +14,11 @@ namespace {
 // Short-lived owner of a prepared statement.
 class Statement {
 public:
-    Statement(Connection &connection, const char *sql) : m_connection(connection)
+    Statement(Connection &connection, const char *sql)
+        : m_connection(connection), m_stmt(connection.acquireStatement(sql))
     {
-        if (sqlite3_prepare_v2(connection.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            throw Error(connection.failure(QStringLiteral("Ошибка в запросе к базе данных")));
-        }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { m_connection.releaseStatement(m_stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
