@@ -35,20 +35,18 @@ bool ArticleTable::locate(qint32 id)
         throw Error(QStringLiteral("Таблица статей не открыта"));
     }
     m_blob.clear();
-    sqlite3 *db = m_connection->handle();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT ARTICLE FROM ARTICLES WHERE ID = ?1 LIMIT 1", -1, &stmt, nullptr) !=
-        SQLITE_OK) {
-        throw Error(m_connection->failure(QStringLiteral("Ошибка чтения таблицы статей")));
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);
+    const QString what = QStringLiteral("Ошибка чтения таблицы статей");
+    Connection &connection = *m_connection;
+    sqlite3_stmt *stmt = connection.acquireStatement("SELECT ARTICLE FROM ARTICLES WHERE ID = ?1 LIMIT 1", what);
+    const auto release = [&connection](sqlite3_stmt *used) { connection.releaseStatement(used); };
+    const std::unique_ptr<sqlite3_stmt, decltype(release)> owner(stmt, release);
     sqlite3_bind_int64(stmt, 1, id);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
         return false;
     }
     if (rc != SQLITE_ROW) {
-        throw Error(m_connection->failure(QStringLiteral("Ошибка чтения таблицы статей")));
+        throw Error(m_connection->failure(what));
     }
     const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, 0));
     m_blob = QByteArray(data, sqlite3_column_bytes(stmt, 0));

@@ -269,7 +269,7 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
-sqlite3_stmt *Connection::acquireStatement(const char *sql)
+sqlite3_stmt *Connection::acquireStatement(const char *sql, const QString &what)
 {
     if (const auto it = m_idleStatements.find(QByteArray(sql)); it != m_idleStatements.end()) {
         sqlite3_stmt *stmt = it->second;
@@ -279,7 +279,7 @@ sqlite3_stmt *Connection::acquireStatement(const char *sql)
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw Error(failure(QStringLiteral("Ошибка в запросе к базе данных")));
+        throw Error(failure(what));
     }
     return stmt;
 }

@@ -60,8 +60,8 @@ public:
 
     // A prepared statement of the SQL text, for the caller alone until it hands it back. Statements
     // are kept per text once handed back: preparing one costs as much as running a short one.
-    // Throws Error when the text does not prepare.
-    sqlite3_stmt *acquireStatement(const char *sql);
+    // Throws Error with the engine's message after "what" when the text does not prepare.
+    sqlite3_stmt *acquireStatement(const char *sql, const QString &what);
     // Takes a statement back, reset and with its parameters cleared.
     void releaseStatement(sqlite3_stmt *stmt) noexcept;
 

@@ -15,7 +15,8 @@ namespace {
 class Statement {
 public:
     Statement(Connection &connection, const char *sql)
-        : m_connection(connection), m_stmt(connection.acquireStatement(sql))
+        : m_connection(connection),
+          m_stmt(connection.acquireStatement(sql, QStringLiteral("Ошибка в запросе к базе данных")))
     {
     }
     ~Statement() { m_connection.releaseStatement(m_stmt); }

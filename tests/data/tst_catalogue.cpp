@@ -226,6 +226,28 @@ private Q_SLOTS:
         QVERIFY(!table.isOpen());
     }
 
+    // The connection keeps its statements between runs: a kept statement starts afresh, with
+    // the new parameters, for whichever query runs it next.
+    void statementsRunAgainWithTheirNewParameters()
+    {
+        Query first;
+        first.setFolder(m_folder);
+        Query second;
+        second.setFolder(m_folder);
+        ArticleTable articles;
+        articles.setFolder(m_folder);
+        for (int round = 0; round < 2; ++round) {
+            NameSearchQuery(first, QStringLiteral("бехтерева "), false);
+            QCOMPARE(first.recordCount(), 3);
+            NameSearchQuery(second, QStringLiteral("ан"), false);
+            QCOMPARE(captions(second), QStringList{"Анкилозирующий спондилоартрит"});
+            QCOMPARE(captions(first).first(), QStringLiteral("Бехтерева  болезнь"));
+            QCOMPARE(ArticleLookup(articles, 10), QStringLiteral("Характеристика болезни"));
+            QCOMPARE(ArticleLookup(articles, 999), QString());
+            QCOMPARE(ArticleLookup(articles, 11), QStringLiteral("Картина"));
+        }
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("setup");
