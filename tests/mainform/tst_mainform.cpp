@@ -1,11 +1,13 @@
 #include "About.h"
 #include "EditForm.h"
+#include "FlatButton.h"
 #include "MainForm.h"
 #include "Thesaurus.h"
 #include "application.h"
 #include "catalogue.h"
 #include "collation.h"
 #include "fixture.h"
+#include "fonts.h"
 #include "messageboxwatcher.h"
 #include "startup.h"
 
@@ -827,6 +829,35 @@ private Q_SLOTS:
         const QImage theStyles = list()->viewport()->grab().toImage();
         list()->setItemDelegate(own);
         QCOMPARE(ours, theStyles);
+    }
+
+    // A flat button measures its caption once, and again after the caption or the font changes:
+    // it then looks as a button made with the new caption and font from the start.
+    void buttonCaptionMeasuredAgainAfterAChange_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("new caption") << "Все эпонимы" << 11;
+        QTest::newRow("new font") << "Я" << 16;
+        QTest::newRow("both") << "Найти" << 9;
+    }
+    void buttonCaptionMeasuredAgainAfterAChange()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, pixelSize);
+        const auto make = [](const QString &text, int size) {
+            auto button = std::make_unique<FlatButton>();
+            button->setText(text);
+            button->setFont(pixelFont(QStringLiteral("Arial"), size, true));
+            button->resize(90, 23);
+            return button;
+        };
+        const std::unique_ptr<FlatButton> changed = make(QStringLiteral("Я"), 11);
+        QVERIFY(!changed->grab().isNull());
+        changed->setText(caption);
+        changed->setFont(pixelFont(QStringLiteral("Arial"), pixelSize, true));
+        const std::unique_ptr<FlatButton> fresh = make(caption, pixelSize);
+        QCOMPARE(changed->grab().toImage(), fresh->grab().toImage());
     }
 
     void resizeKeepsTheSideButtonsAndColumn_data()

@@ -1,5 +1,6 @@
 #include "FlatButton.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace tolvane {
@@ -51,6 +52,27 @@ void FlatButton::setCaptionColor(const QColor &color)
     setPalette(palette);
 }
 
+QSize FlatButton::captionSize() const
+{
+    const QString caption = text();
+    if (!m_measured || caption != m_measuredCaption) {
+        const QFontMetrics metrics(font());
+        m_measuredCaption = caption;
+        m_measuredSize =
+            caption.isEmpty() ? QSize(0, 0) : QSize(metrics.horizontalAdvance(caption), metrics.height());
+        m_measured = true;
+    }
+    return m_measuredSize;
+}
+
+void FlatButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_measured = false;
+    }
+    QToolButton::changeEvent(event);
+}
+
 void FlatButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -64,9 +86,7 @@ void FlatButton::paintEvent(QPaintEvent *)
 
     const QSize picture = icon().isNull() ? QSize(0, 0) : iconSize();
     const QString caption = text();
-    const QFontMetrics metrics(font());
-    const QSize captionSize = caption.isEmpty() ? QSize(0, 0)
-                                                : QSize(metrics.horizontalAdvance(caption), metrics.height());
+    const QSize captionSize = this->captionSize();
     const int gap = (picture.isEmpty() || caption.isEmpty()) ? 0 : m_spacing;
 
     // Centring rounds up, as the original buttons did: an odd spare pixel goes below and right.

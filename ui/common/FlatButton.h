@@ -28,8 +28,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The caption's size in the button's font, measured when the caption or the font changes
+    // rather than at every paint.
+    QSize captionSize() const;
+
+    mutable QString m_measuredCaption;
+    mutable QSize m_measuredSize;
+    mutable bool m_measured = false;
     PicturePlace m_place = PicturePlace::Left;
     int m_margin = -1;
     int m_spacing = 4;
