@@ -320,7 +320,7 @@ QByteArrayView Query::bytes(const Cell &value) const
     return QByteArrayView(chunk.constData() + (value.place & 0xFFFFFFFFu), value.size);
 }
 
-qint32 Query::integer(int row, int column) const
+qint32 Query::integerOf(int row, int column) const
 {
     checkColumn(column);
     const Cell &value = cell(row, column);
@@ -352,7 +352,7 @@ qint32 Query::integer(int row, int column) const
     return qint32(number);
 }
 
-bool Query::boolean(int row, int column) const
+bool Query::booleanOf(int row, int column) const
 {
     checkColumn(column);
     const Cell &value = cell(row, column);

@@ -78,6 +78,9 @@ public:
     bool boolean(int row, int column) const;
 
 private:
+    qint32 integerOf(int row, int column) const;
+    bool booleanOf(int row, int column) const;
+
     // One value of the result. The bytes of texts and blobs stand in the storage, so that a cell
     // is a few plain bytes however many rows the result has; a text is decoded only when it is
     // read as text.
@@ -106,5 +109,29 @@ private:
     int m_rowCount = 0;
     int m_current = -1;
 };
+
+// The reads that fills make for every row: plain integers and booleans are read here, anything
+// else by the general reads.
+inline qint32 Query::integer(int row, int column) const
+{
+    if (row >= 0 && row < m_rowCount && column >= 0 && column < m_columns.size()) {
+        const Cell &value = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
+        if (value.kind == Cell::Kind::Integer && value.integer == qint32(value.integer)) {
+            return qint32(value.integer);
+        }
+    }
+    return integerOf(row, column);
+}
+
+inline bool Query::boolean(int row, int column) const
+{
+    if (row >= 0 && row < m_rowCount && column >= 0 && column < m_columns.size()) {
+        const Cell &value = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
+        if (value.kind == Cell::Kind::Integer) {
+            return value.integer != 0;
+        }
+    }
+    return booleanOf(row, column);
+}
 
 } // namespace tolvane
