@@ -466,6 +466,35 @@ private Q_SLOTS:
         QVERIFY(focused);
     }
 
+    // The vertical scroll bar is there only for a text taller than the view, whatever the article
+    // before showed, and the text is laid out for the width that the view then has.
+    void scrollBarOnlyForATallText()
+    {
+        const struct {
+            qint32 id, k, rg;
+            bool tall;
+        } shows[] = {{1, 10, 11, false}, {11, 30, 31, true}, {11, 30, 31, true}, {1, 10, 11, false}};
+        for (const auto &show : shows) {
+            setTerm(show.id, show.k, show.rg);
+            bool barShown = !show.tall;
+            qreal textWidth = -1;
+            int viewWidth = 0;
+            qreal textHeight = 0;
+            int viewHeight = 0;
+            showArticle([&] {
+                QTextEdit *view = Form2->KRichEdit;
+                barShown = view->verticalScrollBar()->isVisible();
+                textWidth = view->document()->textWidth();
+                viewWidth = view->viewport()->width();
+                textHeight = view->document()->size().height();
+                viewHeight = view->viewport()->height();
+            });
+            QCOMPARE(barShown, show.tall);
+            QCOMPARE(textHeight > viewHeight, show.tall);
+            QCOMPARE(textWidth, qreal(viewWidth));
+        }
+    }
+
     void closing_data()
     {
         QTest::addColumn<QString>("how");

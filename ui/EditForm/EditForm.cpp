@@ -237,6 +237,20 @@ void TForm2::FormShow()
 {
     QTextDocument *document = KRichEdit->document();
     KRichEdit->clear();
+    // While the article is composed the vertical scroll bar stays, so that the text is laid out
+    // once at its final width: a scroll bar that came and went as the text grew would have the
+    // whole text laid out again at another width. An article that fits loses the bar at the end.
+    KRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    struct Composing {
+        QTextEdit *view;
+        QTextCursor cursor;
+        explicit Composing(QTextEdit *edit) : view(edit), cursor(edit->document()) { cursor.beginEditBlock(); }
+        ~Composing()
+        {
+            cursor.endEditBlock();
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        }
+    } composing(KRichEdit);
     QTextCursor(document).setBlockFormat(plainParagraph());
 
     tolvane::SynonymsQuery(Query1, TermID, ArticleK, ArticleRG);
