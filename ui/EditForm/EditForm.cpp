@@ -237,9 +237,10 @@ void TForm2::FormShow()
 {
     QTextDocument *document = KRichEdit->document();
     KRichEdit->clear();
-    // While the article is composed the vertical scroll bar stays, so that the text is laid out
-    // once at its final width: a scroll bar that came and went as the text grew would have the
-    // whole text laid out again at another width. An article that fits loses the bar at the end.
+    // The text is laid out once, when it is complete (one edit block), and at its final width:
+    // the vertical scroll bar stays while the article is composed, since a bar that came and went
+    // as the text grew would have the whole text laid out again at another width. An article that
+    // fits loses the bar at the end; an error part way still ends the block.
     KRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     struct Composing {
         QTextEdit *view;
