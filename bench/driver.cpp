@@ -73,6 +73,31 @@ private:
     bool m_painted = false;
 };
 
+// Runs an action when an object receives an event of a kind, before the object handles it.
+class EventProbe : public QObject {
+public:
+    EventProbe(QObject *target, QEvent::Type type, std::function<void()> action)
+        : m_target(target), m_type(type), m_action(std::move(action))
+    {
+        m_target->installEventFilter(this);
+    }
+    ~EventProbe() override { m_target->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_target && event->type() == m_type) {
+            m_action();
+        }
+        return false;
+    }
+
+private:
+    QObject *m_target;
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
+
 // Answers every message box that appears, so that an error cannot stop the run; the boxes are
 // reported with the figures, which are then not to be trusted.
 class MessageBoxAnswerer : public QObject {
@@ -334,16 +359,24 @@ public:
         return nullptr;
     }
 
+    // Opening an article, timed twice from the same click: to the composition done (the window's
+    // show handled, the document composed, before the first paint) and to the article painted.
+    // The bare toolkit does the same with the fetched texts: put into a text view of a shown
+    // dialog, and that dialog shown and painted.
     void articleAction()
     {
-        const QString title = QStringLiteral("open an article (composed and painted)");
-        progress(title);
+        const QString composedTitle = QStringLiteral("open an article (composed)");
+        const QString paintedTitle = QStringLiteral("open an article (composed and painted)");
+        progress(composedTitle);
         auto *list = control<QAbstractItemView>(Form1, "ListView1");
         auto *button = control<QAbstractButton>(Form1, "SpeedButton63");
         auto *find = control<QAbstractButton>(Form1, "SpeedButton57");
+        const auto unavailable = [&](const QString &why) {
+            add(QStringLiteral("article"), composedTitle, 0, {}, {}, {}, why);
+            add(QStringLiteral("articlePainted"), paintedTitle, 0, {}, {}, {}, why);
+        };
         if (!list || !button || !find) {
-            add(QStringLiteral("article"), title, 0, {}, {}, {},
-                QStringLiteral("unavailable: no main window"));
+            unavailable(QStringLiteral("unavailable: no main window"));
             return;
         }
         // The term is found by its full name, so that the list holds it, and selected.
@@ -353,27 +386,31 @@ public:
         const QStringList captions = listCaptions(list);
         const int row = int(captions.indexOf(m_scenario.articleWord));
         if (row < 0) {
-            add(QStringLiteral("article"), title, 0, {}, {}, {}, QStringLiteral("the term was not found"));
+            unavailable(QStringLiteral("the term was not found"));
             return;
         }
         list->selectionModel()->setCurrentIndex(
             list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
         QElapsedTimer timer;
-        Timing shown;
         double cpuStart = 0;
+        Timing composed;
+        Timing painted;
+        const auto now = [&] { return Timing{double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - cpuStart}; };
+        // The window is told it is shown to its parent right after its show handler, which
+        // composes the article, has run.
+        EventProbe composedProbe(Form2, QEvent::ShowToParent, [&] { composed = now(); });
         PaintProbe probe(Form2->KRichEdit->viewport());
         probe.onPainted = [&] {
-            shown = {double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - cpuStart};
+            painted = now();
             QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
         };
         // Should the article never be painted, the window is closed all the same.
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, Form2, [] { Form2->reject(); });
-        bool painted = true;
+        bool wasPainted = true;
 
-        // The floor, and the same text in a bare dialog with a bare text view, shown and painted.
         std::vector<std::string> texts;
         QDialog dialog;
         dialog.resize(592, 416);
@@ -381,40 +418,52 @@ public:
         auto *layout = new QVBoxLayout(&dialog);
         layout->addWidget(view);
         PaintProbe bareProbe(view->viewport());
-
+        const auto bareText = [&] {
+            texts = m_floors.article(m_scenario);
+            QString text;
+            for (const std::string &part : texts) {
+                text += QString::fromUtf8(part) + QLatin1Char('\n');
+            }
+            return text;
+        };
+        Samples composedSamples;
+        Samples paintedSamples;
         const std::vector<Samples> samples =
             timeRuns(m_runs, {{[&] { probe.arm(); },
                                [&] {
                                    watchdog.start(60000);
+                                   composed = {};
                                    cpuStart = threadMilliseconds();
                                    timer.start();
                                    QTest::mouseClick(button, Qt::LeftButton);
-                                   painted = painted && probe.painted();
-                                   return shown;
+                                   wasPainted = wasPainted && probe.painted();
+                                   return composed;
                                }},
                               {{}, [&] { return timed([&] { texts = m_floors.article(m_scenario); }); }},
+                              {[&] { dialog.show(); },
+                               [&] { return timed([&] { view->setPlainText(bareText()); }); }},
                               {[&] {
                                    dialog.hide();
                                    bareProbe.arm();
                                },
                                [&] {
                                    return timed([&] {
-                                       texts = m_floors.article(m_scenario);
-                                       QString text;
-                                       for (const std::string &part : texts) {
-                                           text += QString::fromUtf8(part) + QLatin1Char('\n');
-                                       }
-                                       view->setPlainText(text);
+                                       view->setPlainText(bareText());
                                        dialog.show();
                                        bareProbe.wait();
                                    });
-                               }}});
+                               }},
+                              // The same click's time to the article painted, taken with its
+                              // composed time above.
+                              {{}, [&] { return painted; }}});
         const QString document = Form2->KRichEdit->toPlainText();
-        QString check = painted ? QStringLiteral("ok") : QStringLiteral("the article was not painted");
+        QString check = wasPainted ? QStringLiteral("ok") : QStringLiteral("the article was not painted");
         if (!document.contains(m_scenario.articleWord)) {
             check = QStringLiteral("the article lacks its title");
         }
-        add(QStringLiteral("article"), title, int(texts.size()), samples[0], samples[1], samples[2], check);
+        add(QStringLiteral("article"), composedTitle, int(texts.size()), samples[0], samples[1], samples[2], check);
+        add(QStringLiteral("articlePainted"), paintedTitle, int(texts.size()), samples[4], samples[1], samples[3],
+            check);
     }
 
     void thesaurusAction()
