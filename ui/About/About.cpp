@@ -1,6 +1,7 @@
 #include "About.h"
 
 #include "MainForm.h"
+#include "SvgIcon.h"
 #include "application.h"
 #include "errorbox.h"
 #include "fonts.h"
@@ -151,10 +152,7 @@ int absoluteIndexOf(const QModelIndex &index)
 // A node image that looks the same when its node is selected.
 QIcon bookImage(const QString &source)
 {
-    QIcon image;
-    image.addFile(source, QSize(), QIcon::Normal);
-    image.addFile(source, QSize(), QIcon::Selected);
-    return image;
+    return tolvane::svgIcon(source, {QIcon::Normal, QIcon::Selected});
 }
 
 QLabel *makeLabel(const QString &name, const QString &text, const QColor &colour, int left, int top,

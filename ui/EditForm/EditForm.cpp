@@ -1,5 +1,6 @@
 #include "EditForm.h"
 
+#include "SvgIcon.h"
 #include "Thesaurus.h"
 #include "application.h"
 #include "catalogue.h"
@@ -151,7 +152,7 @@ TForm2::TForm2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Словарная статья"));
-    setWindowIcon(QIcon(QStringLiteral(":/common/page.svg")));
+    setWindowIcon(tolvane::svgIcon(QStringLiteral(":/common/page.svg")));
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor(0, 128, 192));
     setPalette(windowPalette);
@@ -194,7 +195,7 @@ TForm2::TForm2(QWidget *parent)
     SpeedButton62 = new QToolButton(Panel1);
     SpeedButton62->setObjectName(QStringLiteral("SpeedButton62"));
     SpeedButton62->setText(QStringLiteral("Тезаурус"));
-    SpeedButton62->setIcon(QIcon(QStringLiteral(":/common/thesaurus-book.svg")));
+    SpeedButton62->setIcon(tolvane::svgIcon(QStringLiteral(":/common/thesaurus-book.svg")));
     SpeedButton62->setIconSize(QSize(16, 16));
     SpeedButton62->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpeedButton62->setGeometry(512, 8, 75, 25);

@@ -6,6 +6,7 @@
 #include "FlatButton.h"
 #include "GroupBox.h"
 #include "PictureBox.h"
+#include "SvgIcon.h"
 #include "TermListDelegate.h"
 #include "TermListModel.h"
 #include "Thesaurus.h"
@@ -149,7 +150,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/MainForm/icon.svg")));
+    setWindowIcon(tolvane::svgIcon(QStringLiteral(":/MainForm/icon.svg")));
     setFont(tolvane::pixelFont(kWindowFont, 11));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(kMinimumClientSize);
@@ -217,14 +218,14 @@ void TForm1::createTopPanel()
 
     SpeedButton57 =
         createButton(QStringLiteral("SpeedButton57"), QStringLiteral("Найти"), QRect(300, 60, 77, 23), Panel1);
-    SpeedButton57->setPicture(QIcon(QStringLiteral(":/MainForm/find.svg")), QSize(32, 16));
+    SpeedButton57->setPicture(tolvane::svgIcon(QStringLiteral(":/MainForm/find.svg")), QSize(32, 16));
     SpeedButton59 =
         createButton(QStringLiteral("SpeedButton59"), QStringLiteral("Все эпонимы"), QRect(383, 60, 129, 23), Panel1);
-    SpeedButton59->setPicture(QIcon(QStringLiteral(":/MainForm/all-eponyms.svg")), QSize(40, 17));
+    SpeedButton59->setPicture(tolvane::svgIcon(QStringLiteral(":/MainForm/all-eponyms.svg")), QSize(40, 17));
     SpeedButton59->setPicturePlace(FlatButton::PicturePlace::Left, 10);
     SpeedButton58 =
         createButton(QStringLiteral("SpeedButton58"), QStringLiteral("Все термины"), QRect(518, 60, 129, 23), Panel1);
-    SpeedButton58->setPicture(QIcon(QStringLiteral(":/MainForm/all-terms.svg")), QSize(40, 17));
+    SpeedButton58->setPicture(tolvane::svgIcon(QStringLiteral(":/MainForm/all-terms.svg")), QSize(40, 17));
     SpeedButton58->setPicturePlace(FlatButton::PicturePlace::Left, 10);
     connect(SpeedButton57, &QAbstractButton::clicked, this, &TForm1::SpeedButton57Click);
     connect(SpeedButton58, &QAbstractButton::clicked, this, &TForm1::SpeedButton58Click);

@@ -1,5 +1,6 @@
 #include "TermListModel.h"
 
+#include "SvgIcon.h"
 #include "collation.h"
 
 #include <algorithm>
@@ -93,9 +94,9 @@ std::vector<TermRow> merged(std::vector<TermRow> first, std::vector<TermRow> sec
 
 TermListModel::TermListModel(QObject *parent)
     : QAbstractListModel(parent),
-      m_images{QIcon(QStringLiteral(":/MainForm/row-eponym.svg")), QIcon(QStringLiteral(":/MainForm/row-term.svg")),
-               QIcon(QStringLiteral(":/MainForm/row-eponym-text.svg")),
-               QIcon(QStringLiteral(":/MainForm/row-term-text.svg"))}
+      m_images{tolvane::svgIcon(QStringLiteral(":/MainForm/row-eponym.svg")), tolvane::svgIcon(QStringLiteral(":/MainForm/row-term.svg")),
+               tolvane::svgIcon(QStringLiteral(":/MainForm/row-eponym-text.svg")),
+               tolvane::svgIcon(QStringLiteral(":/MainForm/row-term-text.svg"))}
 {
 }
 

@@ -1,5 +1,6 @@
 #include "Thesaurus.h"
 
+#include "SvgIcon.h"
 #include "application.h"
 #include "catalogue.h"
 #include "errorbox.h"
@@ -98,7 +99,7 @@ TDicForm::TDicForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("DicForm"));
     setWindowTitle(QStringLiteral("Тезаурус"));
-    setWindowIcon(QIcon(QStringLiteral(":/common/page.svg")));
+    setWindowIcon(tolvane::svgIcon(QStringLiteral(":/common/page.svg")));
     setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setLayoutDirection(Qt::LeftToRight);
     setFixedSize(481, 300);
