@@ -27,7 +27,7 @@ using namespace tolvane::bench;
 namespace {
 
 struct Options {
-    int runs = 7;
+    int runs = 15;
     QList<int> scales{10000, 100000};
     QString cache = QStringLiteral("cache");
     QString json = QStringLiteral("results.json");
