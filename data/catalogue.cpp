@@ -93,7 +93,8 @@ void LetterQuery(Query &query, const QString &letter, bool eponymsOnly)
     const QByteArray filter = eponymsOnly ? "VIS <> 0 AND " : "";
     runSearch(query, letter,
               "SELECT * FROM WORDS WHERE " + filter + "upper(WORD) LIKE ?1" + termOrder(query, Table::Words),
-              SORTED_TERMS " WHERE " + filter + "%1 ORDER BY RANK", "UPPER_WORD", {Table::Words});
+              // Ranked results are put in rank order as they are read (Query::run).
+              SORTED_TERMS " WHERE " + filter + "%1", "UPPER_WORD", {Table::Words});
 }
 
 void NameSearchQuery(Query &query, const QString &text, bool eponymsOnly)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace tolvane {
 namespace {
@@ -206,6 +207,24 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
             ranks.push_back(sqlite3_column_int64(stmt, columns));
         }
         ++rows;
+    }
+    if (ranked && !std::is_sorted(ranks.begin(), ranks.end())) {
+        // Put the rows in rank order: the engine's sorter would copy every whole row into
+        // records of its own, where this moves a few plain cells.
+        std::vector<int> order(size_t(rows), 0);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&ranks](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+        std::vector<Cell> sortedCells;
+        sortedCells.reserve(cells.size());
+        std::vector<qint64> sortedRanks;
+        sortedRanks.reserve(ranks.size());
+        for (const int row : order) {
+            const auto first = cells.begin() + qsizetype(row) * columns;
+            sortedCells.insert(sortedCells.end(), first, first + columns);
+            sortedRanks.push_back(ranks[size_t(row)]);
+        }
+        cells = std::move(sortedCells);
+        ranks = std::move(sortedRanks);
     }
     m_columns = std::move(names);
     m_cells = std::move(cells);

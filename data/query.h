@@ -34,7 +34,8 @@ public:
     // Runs a statement of the query catalogue with its bound parameters, after closing the
     // previous result. The tables name what the statement reads. A ranked statement reads terms
     // through the accelerators, in their order: its last column is their RANK (accelerators.h),
-    // which stays out of the result's columns and is read by rank().
+    // which stays out of the result's columns and is read by rank(). Its rows come out in rank
+    // order whatever order the statement gives them.
     void run(const char *sql, const QVariantList &parameters, std::initializer_list<Table> tables,
              bool ranked = false);
 

@@ -30,9 +30,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("resource");
         QTest::addColumn<bool>("selectedPlain");
-        for (const char *name : {":/MainForm/find.svg", ":/MainForm/all-eponyms.svg", ":/MainForm/all-terms.svg",
-                                 ":/MainForm/row-eponym.svg", ":/MainForm/row-term-text.svg", ":/MainForm/icon.svg",
-                                 ":/common/page.svg", ":/common/thesaurus-book.svg"}) {
+        for (const char *name :
+             {":/MainForm/find.svg", ":/MainForm/all-eponyms.svg", ":/MainForm/all-terms.svg",
+              ":/MainForm/row-eponym.svg", ":/MainForm/row-term-text.svg", ":/MainForm/icon.svg",
+              ":/common/page.svg", ":/common/thesaurus-book.svg"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << false;
         }
         QTest::newRow("book, plain when selected") << ":/About/book.svg" << true;
@@ -46,14 +47,17 @@ private Q_SLOTS:
         if (selectedPlain) {
             toolkit.addFile(resource, QSize(), QIcon::Selected);
         }
-        const QIcon ours = selectedPlain ? svgIcon(resource, {QIcon::Normal, QIcon::Selected}) : svgIcon(resource);
+        const QIcon ours =
+            selectedPlain ? svgIcon(resource, {QIcon::Normal, QIcon::Selected}) : svgIcon(resource);
         QCOMPARE(ours.isNull(), toolkit.isNull());
         for (const QSize size : {QSize(16, 16), QSize(32, 16), QSize(40, 17), QSize(48, 48)}) {
             for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-                const QString where = QStringLiteral("%1x%2, mode %3").arg(size.width()).arg(size.height()).arg(mode);
+                const QString where =
+                    QStringLiteral("%1x%2, mode %3").arg(size.width()).arg(size.height()).arg(mode);
                 QVERIFY2(ours.actualSize(size, mode) == toolkit.actualSize(size, mode), qPrintable(where));
                 for (const qreal ratio : {1.0, 2.0}) {
-                    QVERIFY2(ours.pixmap(size, ratio, mode).toImage() == toolkit.pixmap(size, ratio, mode).toImage(),
+                    QVERIFY2(ours.pixmap(size, ratio, mode).toImage() ==
+                                 toolkit.pixmap(size, ratio, mode).toImage(),
                              qPrintable(where));
                     QVERIFY2(painted(ours, size, ratio, mode) == painted(toolkit, size, ratio, mode),
                              qPrintable(where));

@@ -19,7 +19,7 @@ bool drawsCommonItems(const QStyle *style)
 } // namespace
 
 const TermListDelegate::Geometry &TermListDelegate::geometry(const QStyleOptionViewItem &option,
-                                                            const QStyle *style) const
+                                                             const QStyle *style) const
 {
     if (m_haveGeometry && m_geometry.rowSize == option.rect.size() && m_geometry.font == option.font &&
         m_geometry.decorationSize == option.decorationSize) {
@@ -29,8 +29,8 @@ const TermListDelegate::Geometry &TermListDelegate::geometry(const QStyleOptionV
     m_geometry.rowSize = option.rect.size();
     m_geometry.font = option.font;
     m_geometry.decorationSize = option.decorationSize;
-    m_geometry.decoration = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, option.widget)
-                                .translated(-origin);
+    m_geometry.decoration =
+        style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, option.widget).translated(-origin);
     m_geometry.text =
         style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget).translated(-origin);
     m_geometry.textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
@@ -41,8 +41,9 @@ const TermListDelegate::Geometry &TermListDelegate::geometry(const QStyleOptionV
 
 // What QIcon::paint() does, once: the icon's size within the rectangle, aligned there, and the
 // pixmap the icon draws, at the device's pixel ratio.
-const TermListDelegate::Picture &TermListDelegate::picture(const QIcon &icon, QIcon::Mode mode, QIcon::State state,
-                                                           qreal pixelRatio, Qt::Alignment alignment,
+const TermListDelegate::Picture &TermListDelegate::picture(const QIcon &icon, QIcon::Mode mode,
+                                                           QIcon::State state, qreal pixelRatio,
+                                                           Qt::Alignment alignment,
                                                            Qt::LayoutDirection direction) const
 {
     const qint64 key = icon.cacheKey();
@@ -63,7 +64,8 @@ const TermListDelegate::Picture &TermListDelegate::picture(const QIcon &icon, QI
     return m_pictures.back();
 }
 
-void TermListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TermListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -80,8 +82,7 @@ void TermListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     const Geometry &place = geometry(opt, style);
     const QPoint origin = opt.rect.topLeft();
-    const QRect textRect =
-        place.text.translated(origin).adjusted(place.textMargin, 0, -place.textMargin, 0);
+    const QRect textRect = place.text.translated(origin).adjusted(place.textMargin, 0, -place.textMargin, 0);
 
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
@@ -125,8 +126,8 @@ void TermListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) {
         group = QPalette::Inactive;
     }
-    painter->setPen(opt.palette.color(
-        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
     // The caption's block is centred in the text rectangle as the style centres it.
     const QRect block = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                             layout.boundingRect().size().toSize(), textRect);

@@ -43,7 +43,8 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        const quint64 key = quint64(quint32(size.width())) << 40 | quint64(quint32(size.height())) << 8 | quint64(mode);
+        const quint64 key =
+            quint64(quint32(size.width())) << 40 | quint64(quint32(size.height())) << 8 | quint64(mode);
         if (const auto it = m_picture->pixmaps.constFind(key); it != m_picture->pixmaps.cend()) {
             return *it;
         }
@@ -57,7 +58,8 @@ public:
         renderer().render(&painter);
         painter.end();
         QPixmap drawn = QPixmap::fromImage(image);
-        if (!(m_picture->plainModes & (1u << mode)) && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (!(m_picture->plainModes & (1u << mode)) &&
+            qobject_cast<QApplication *>(QCoreApplication::instance())) {
             QStyleOption option(0);
             option.palette = QGuiApplication::palette();
             const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
