@@ -188,9 +188,10 @@ std::vector<TermRow> Floors::name(const QString &text)
 {
     if (m_accelerated) {
         // The ranks of the range, gathered and read back in order: faster than sorting the rows.
-        return terms("SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED WHERE RANK IN"
-                     " (SELECT RANK FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2) ORDER BY RANK",
-                     range(text));
+        return terms(
+            "SELECT ID, WORD, K, RG, VIS FROM WORDS_SORTED WHERE RANK IN"
+            " (SELECT RANK FROM WORDS_SORTED WHERE UPPER_WORD >= ?1 AND UPPER_WORD < ?2) ORDER BY RANK",
+            range(text));
     }
     return terms(
         "SELECT ID, WORD, K, RG, VIS FROM WORDS WHERE upper(WORD) LIKE ?1 ORDER BY WORD COLLATE TOLVANE",

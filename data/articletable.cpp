@@ -37,7 +37,8 @@ bool ArticleTable::locate(qint32 id)
     m_blob.clear();
     const QString what = QStringLiteral("Ошибка чтения таблицы статей");
     Connection &connection = *m_connection;
-    sqlite3_stmt *stmt = connection.acquireStatement("SELECT ARTICLE FROM ARTICLES WHERE ID = ?1 LIMIT 1", what);
+    sqlite3_stmt *stmt =
+        connection.acquireStatement("SELECT ARTICLE FROM ARTICLES WHERE ID = ?1 LIMIT 1", what);
     const auto release = [&connection](sqlite3_stmt *used) { connection.releaseStatement(used); };
     const std::unique_ptr<sqlite3_stmt, decltype(release)> owner(stmt, release);
     sqlite3_bind_int64(stmt, 1, id);

@@ -192,8 +192,8 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
                 // A text comes as UTF-8 whatever the database's encoding, a blob as its bytes; the
                 // size is asked for after the value, as SQLite wants.
                 const bool text = type == SQLITE_TEXT;
-                const void *data = text ? static_cast<const void *>(sqlite3_value_text(field))
-                                        : sqlite3_value_blob(field);
+                const void *data =
+                    text ? static_cast<const void *>(sqlite3_value_text(field)) : sqlite3_value_blob(field);
                 value.kind = text ? Cell::Kind::Text : Cell::Kind::Blob;
                 value.size = quint32(sqlite3_value_bytes(field));
                 value.place = bytes.append(static_cast<const char *>(data), value.size);
@@ -213,7 +213,8 @@ void Query::run(const char *sql, const QVariantList &parameters, std::initialize
         // records of its own, where this moves a few plain cells.
         std::vector<int> order(size_t(rows), 0);
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&ranks](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&ranks](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
         std::vector<Cell> sortedCells;
         sortedCells.reserve(cells.size());
         std::vector<qint64> sortedRanks;

@@ -799,11 +799,13 @@ private Q_SLOTS:
         Form1->Query1.setFolder(otherDatabase(
             QStringLiteral("drawing"),
             fixture::schema() +
-                QStringLiteral("INSERT INTO WORDS VALUES (1, 'Бехтерева болезнь', 1, 2, 1), (2, 'Педжета', 3, 4, 0),"
-                               " (3, 'Синдром задней обратимой энцефалопатии с длинным названием', 5, 6, 1),"
-                               " (4, 'Строка' || char(10) || 'вторая', 7, 8, 0), (5, 'Уда' || char(769) || 'р', 9, 10, 1),"
-                               " (6, '', 11, 12, 0), (7, 'Ab Wy', 13, 14, 1), (8, 'Яма', 15, 16, 0);"
-                               "INSERT INTO WINDEX VALUES ('ТЕКСТ', 7), ('ТЕКСТ', 8);")));
+                QStringLiteral(
+                    "INSERT INTO WORDS VALUES (1, 'Бехтерева болезнь', 1, 2, 1), (2, 'Педжета', 3, 4, 0),"
+                    " (3, 'Синдром задней обратимой энцефалопатии с длинным названием', 5, 6, 1),"
+                    " (4, 'Строка' || char(10) || 'вторая', 7, 8, 0),"
+                    " (5, 'Уда' || char(769) || 'р', 9, 10, 1),"
+                    " (6, '', 11, 12, 0), (7, 'Ab Wy', 13, 14, 1), (8, 'Яма', 15, 16, 0);"
+                    "INSERT INTO WINDEX VALUES ('ТЕКСТ', 7), ('ТЕКСТ', 8);")));
         control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
         control<QCheckBox>(QStringLiteral("CheckBox2"))->setChecked(true);
         typeSearchText(QStringLiteral("%"));

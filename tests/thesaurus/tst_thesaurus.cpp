@@ -319,8 +319,9 @@ private Q_SLOTS:
 
         // The next window reads the thesaurus as it now stands.
         fixture::execute(databaseFolderOfTest(), QStringLiteral("DELETE FROM DICTION"));
-        fixture::execute(databaseFolderOfTest(),
-                         QStringLiteral("INSERT INTO DICTION VALUES ('мышца', 'Мышца'), ('сустав', 'Сустав')"));
+        fixture::execute(
+            databaseFolderOfTest(),
+            QStringLiteral("INSERT INTO DICTION VALUES ('мышца', 'Мышца'), ('сустав', 'Сустав')"));
         openWindow();
         QCOMPARE(list()->rowCount(), 2);
         QCOMPARE(caption(0), QStringLiteral("мышца"));

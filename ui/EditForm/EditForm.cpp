@@ -246,7 +246,10 @@ void TForm2::FormShow()
     struct Composing {
         QTextEdit *view;
         QTextCursor cursor;
-        explicit Composing(QTextEdit *edit) : view(edit), cursor(edit->document()) { cursor.beginEditBlock(); }
+        explicit Composing(QTextEdit *edit) : view(edit), cursor(edit->document())
+        {
+            cursor.beginEditBlock();
+        }
         ~Composing()
         {
             cursor.endEditBlock();

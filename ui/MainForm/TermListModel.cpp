@@ -93,10 +93,10 @@ std::vector<TermRow> merged(std::vector<TermRow> first, std::vector<TermRow> sec
 } // namespace
 
 TermListModel::TermListModel(QObject *parent)
-    : QAbstractListModel(parent),
-      m_images{tolvane::svgIcon(QStringLiteral(":/MainForm/row-eponym.svg")), tolvane::svgIcon(QStringLiteral(":/MainForm/row-term.svg")),
-               tolvane::svgIcon(QStringLiteral(":/MainForm/row-eponym-text.svg")),
-               tolvane::svgIcon(QStringLiteral(":/MainForm/row-term-text.svg"))}
+    : QAbstractListModel(parent), m_images{tolvane::svgIcon(QStringLiteral(":/MainForm/row-eponym.svg")),
+                                           tolvane::svgIcon(QStringLiteral(":/MainForm/row-term.svg")),
+                                           tolvane::svgIcon(QStringLiteral(":/MainForm/row-eponym-text.svg")),
+                                           tolvane::svgIcon(QStringLiteral(":/MainForm/row-term-text.svg"))}
 {
 }
 
