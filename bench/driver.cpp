@@ -396,7 +396,9 @@ public:
         double cpuStart = 0;
         Timing composed;
         Timing painted;
-        const auto now = [&] { return Timing{double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - cpuStart}; };
+        const auto now = [&] {
+            return Timing{double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - cpuStart};
+        };
         // The window is told it is shown to its parent right after its show handler, which
         // composes the article, has run.
         EventProbe composedProbe(Form2, QEvent::ShowToParent, [&] { composed = now(); });
@@ -428,42 +430,42 @@ public:
         };
         Samples composedSamples;
         Samples paintedSamples;
-        const std::vector<Samples> samples =
-            timeRuns(m_runs, {{[&] { probe.arm(); },
-                               [&] {
-                                   watchdog.start(60000);
-                                   composed = {};
-                                   cpuStart = threadMilliseconds();
-                                   timer.start();
-                                   QTest::mouseClick(button, Qt::LeftButton);
-                                   wasPainted = wasPainted && probe.painted();
-                                   return composed;
-                               }},
-                              {{}, [&] { return timed([&] { texts = m_floors.article(m_scenario); }); }},
-                              {[&] { dialog.show(); },
-                               [&] { return timed([&] { view->setPlainText(bareText()); }); }},
-                              {[&] {
-                                   dialog.hide();
-                                   bareProbe.arm();
-                               },
-                               [&] {
-                                   return timed([&] {
-                                       view->setPlainText(bareText());
-                                       dialog.show();
-                                       bareProbe.wait();
-                                   });
-                               }},
-                              // The same click's time to the article painted, taken with its
-                              // composed time above.
-                              {{}, [&] { return painted; }}});
+        const std::vector<Samples> samples = timeRuns(
+            m_runs, {{[&] { probe.arm(); },
+                      [&] {
+                          watchdog.start(60000);
+                          composed = {};
+                          cpuStart = threadMilliseconds();
+                          timer.start();
+                          QTest::mouseClick(button, Qt::LeftButton);
+                          wasPainted = wasPainted && probe.painted();
+                          return composed;
+                      }},
+                     {{}, [&] { return timed([&] { texts = m_floors.article(m_scenario); }); }},
+                     {[&] { dialog.show(); }, [&] { return timed([&] { view->setPlainText(bareText()); }); }},
+                     {[&] {
+                          dialog.hide();
+                          bareProbe.arm();
+                      },
+                      [&] {
+                          return timed([&] {
+                              view->setPlainText(bareText());
+                              dialog.show();
+                              bareProbe.wait();
+                          });
+                      }},
+                     // The same click's time to the article painted, taken with its
+                     // composed time above.
+                     {{}, [&] { return painted; }}});
         const QString document = Form2->KRichEdit->toPlainText();
         QString check = wasPainted ? QStringLiteral("ok") : QStringLiteral("the article was not painted");
         if (!document.contains(m_scenario.articleWord)) {
             check = QStringLiteral("the article lacks its title");
         }
-        add(QStringLiteral("article"), composedTitle, int(texts.size()), samples[0], samples[1], samples[2], check);
-        add(QStringLiteral("articlePainted"), paintedTitle, int(texts.size()), samples[4], samples[1], samples[3],
+        add(QStringLiteral("article"), composedTitle, int(texts.size()), samples[0], samples[1], samples[2],
             check);
+        add(QStringLiteral("articlePainted"), paintedTitle, int(texts.size()), samples[4], samples[1],
+            samples[3], check);
     }
 
     void thesaurusAction()
