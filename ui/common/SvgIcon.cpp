@@ -1,6 +1,7 @@
 #include "SvgIcon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -27,7 +28,12 @@ public:
 
     QIconEngine *clone() const override { return new SvgIconEngine(*this); }
     QString key() const override { return QStringLiteral("tolvane-svg"); }
-    bool isNull() override { return !renderer().isValid(); }
+    // Whether there is a picture, answered without reading it where possible: windows ask when
+    // an icon is set, long before it is drawn.
+    bool isNull() override
+    {
+        return m_picture->renderer ? !m_picture->renderer->isValid() : !QFile::exists(m_picture->resource);
+    }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
