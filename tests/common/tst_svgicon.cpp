@@ -33,7 +33,8 @@ private Q_SLOTS:
         for (const char *name :
              {":/MainForm/find.svg", ":/MainForm/all-eponyms.svg", ":/MainForm/all-terms.svg",
               ":/MainForm/row-eponym.svg", ":/MainForm/row-term-text.svg", ":/MainForm/icon.svg",
-              ":/common/page.svg", ":/common/thesaurus-book.svg"}) {
+              ":/MainForm/article.svg", ":/MainForm/help.svg", ":/MainForm/exit.svg", ":/common/page.svg",
+              ":/common/thesaurus-book.svg"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << false;
         }
         QTest::newRow("book, plain when selected") << ":/About/book.svg" << true;

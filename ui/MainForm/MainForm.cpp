@@ -139,7 +139,7 @@ void showCaption(QLabel *panel, const QString &caption)
 FlatButton *createSideButton(const QString &name, const QString &caption, const QString &picture, QWidget *parent)
 {
     FlatButton *button = createButton(name, caption, QRect(QPoint(6, 0), kSideButtonSize), parent);
-    button->setPicture(QIcon(picture), QSize(16, 16));
+    button->setPicture(tolvane::svgIcon(picture), QSize(16, 16));
     button->setPicturePlace(FlatButton::PicturePlace::Top, -1, 0);
     return button;
 }
