@@ -41,32 +41,31 @@ class ThesaurusModel : public QAbstractListModel {
 public:
     explicit ThesaurusModel(QObject *parent) : QAbstractListModel(parent) {}
 
-    // The words may point into the storage, which the model keeps with them.
-    void reset(QByteArrayList words, const std::vector<QByteArray> &storage)
+    // The model keeps its own copy of the result: a copy shares the result's texts, and the rows
+    // are read where they stand, without a list of their own.
+    void reset(const tolvane::Query &result)
     {
         beginResetModel();
-        m_words = std::move(words);
-        m_storage = storage;
+        m_result = result;
         endResetModel();
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_words.size());
+        return parent.isValid() ? 0 : m_result.recordCount();
     }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-            role != Qt::DisplayRole) {
+            role != Qt::DisplayRole || m_result.columnCount() == 0) {
             return {};
         }
-        return QString::fromUtf8(m_words.at(index.row()));
+        return QString::fromUtf8(m_result.utf8InPlace(index.row(), 0));
     }
 
 private:
-    QByteArrayList m_words;
-    std::vector<QByteArray> m_storage;
+    tolvane::Query m_result;
 };
 
 namespace {
@@ -209,15 +208,11 @@ void TDicForm::FormCreate()
 
 void TDicForm::FillList()
 {
+    // Every row goes into the list, and the result is left at its last row, as a walk from the
+    // first row to the end leaves it.
+    m_model->reset(Query1);
     Query1.first();
-    const int n = Query1.recordCount();
-    QByteArrayList words;
-    words.reserve(n);
-    for (int row = 0; row < n; ++row) {
-        words.append(Query1.utf8InPlace(row, 0));
-        Query1.next();
-    }
-    m_model->reset(std::move(words), Query1.storage());
+    Query1.goToRow(Query1.recordCount());
 }
 
 void TDicForm::ListView1Change()
