@@ -35,33 +35,7 @@ const TermListDelegate::Geometry &TermListDelegate::geometry(const QStyleOptionV
         style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget).translated(-origin);
     m_geometry.textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
     m_haveGeometry = true;
-    m_pictures.clear();
     return m_geometry;
-}
-
-// What QIcon::paint() does, once: the icon's size within the rectangle, aligned there, and the
-// pixmap the icon draws, at the device's pixel ratio.
-const TermListDelegate::Picture &TermListDelegate::picture(const QIcon &icon, QIcon::Mode mode,
-                                                           QIcon::State state, qreal pixelRatio,
-                                                           Qt::Alignment alignment,
-                                                           Qt::LayoutDirection direction) const
-{
-    const qint64 key = icon.cacheKey();
-    for (const Picture &kept : m_pictures) {
-        if (kept.icon == key && kept.mode == int(mode) + 8 * int(state) && kept.pixelRatio == pixelRatio) {
-            return kept;
-        }
-    }
-    const QRect area = m_geometry.decoration;
-    const QSize size = icon.actualSize(area.size(), mode, state);
-    Picture picture;
-    picture.icon = key;
-    picture.mode = int(mode) + 8 * int(state);
-    picture.pixelRatio = pixelRatio;
-    picture.place = QStyle::alignedRect(direction, alignment, size, area);
-    picture.pixmap = icon.pixmap(picture.place.size() * pixelRatio, 1.0, mode, state);
-    m_pictures.push_back(picture);
-    return m_pictures.back();
 }
 
 void TermListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -113,14 +87,7 @@ void TermListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         mode = QIcon::Selected;
     }
     const QIcon::State state = (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
-    if (!opt.icon.isNull()) {
-        const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        const Picture &shown =
-            picture(opt.icon, mode, state, pixelRatio, opt.decorationAlignment, painter->layoutDirection());
-        if (!shown.pixmap.isNull()) {
-            painter->drawPixmap(shown.place.translated(origin), shown.pixmap);
-        }
-    }
+    opt.icon.paint(painter, place.decoration.translated(origin), opt.decorationAlignment, mode, state);
 
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) {

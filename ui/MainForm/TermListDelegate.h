@@ -1,12 +1,8 @@
 #pragma once
 
 #include <QFont>
-#include <QIcon>
-#include <QPixmap>
 #include <QRect>
 #include <QStyledItemDelegate>
-
-#include <vector>
 
 // Draws the rows of the term list exactly as the style's own item drawing does, but lays each
 // caption out once: the style measures and lays out a caption four or five times for every row
@@ -36,19 +32,6 @@ private:
     };
     const Geometry &geometry(const QStyleOptionViewItem &option, const QStyle *style) const;
 
-    // A row picture as the icon draws itself into the decoration rectangle: where, relative to
-    // the row, and the pixmap; kept per icon, mode and pixel ratio, as long as the geometry.
-    struct Picture {
-        qint64 icon = 0;
-        int mode = 0;
-        qreal pixelRatio = 1;
-        QRect place;
-        QPixmap pixmap;
-    };
-    const Picture &picture(const QIcon &icon, QIcon::Mode mode, QIcon::State state, qreal pixelRatio,
-                           Qt::Alignment alignment, Qt::LayoutDirection direction) const;
-
     mutable Geometry m_geometry;
     mutable bool m_haveGeometry = false;
-    mutable std::vector<Picture> m_pictures;
 };
