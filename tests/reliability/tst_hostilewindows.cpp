@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -165,6 +166,13 @@ void writeHelp(const QString &baseDir)
             file.write(QStringLiteral("Раздел %1").arg(i).toUtf8());
         }
     }
+}
+
+// The bundled reference database and help files by their path under the base directory.
+QHash<QString, QByteArray> &bundledFiles()
+{
+    static QHash<QString, QByteArray> files;
+    return files;
 }
 
 } // namespace
@@ -425,17 +433,14 @@ private Q_SLOTS:
     // and writes nothing.
     void bundledContent()
     {
-        const QString runtime = QStringLiteral(TOLVANE_RUNTIME_DIR);
         const QString baseDir = m_dir->filePath(QStringLiteral("base"));
         for (const char *folder : {"DATABASE", "HELP"}) {
             QVERIFY(QDir().mkpath(baseDir + u'/' + QLatin1String(folder)));
-            const QDir source(runtime + u'/' + QLatin1String(folder));
-            const QStringList files = source.entryList(QDir::Files);
-            QVERIFY(!files.isEmpty());
-            for (const QString &name : files) {
-                QVERIFY(
-                    QFile::copy(source.filePath(name), baseDir + u'/' + QLatin1String(folder) + u'/' + name));
-            }
+        }
+        QVERIFY(bundledFiles().size() > 2);
+        for (auto it = bundledFiles().cbegin(); it != bundledFiles().cend(); ++it) {
+            QFile copy(baseDir + u'/' + it.key());
+            QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(it.value()) == it.value().size());
         }
         const QStringList before = hostile::snapshot(baseDir);
 
@@ -521,9 +526,19 @@ private Q_SLOTS:
 };
 
 // Tests run by root are run as the unprivileged user "nobody": for root the permission bits hold
-// nothing back, and an unreadable help file or a write-protected folder would be neither.
+// nothing back, and an unreadable help file or a write-protected folder would be neither. The
+// bundled content is read first, while the build tree can still be read whatever its permissions.
 int main(int argc, char **argv)
 {
+    for (const char *folder : {"DATABASE", "HELP"}) {
+        const QDir source(QStringLiteral(TOLVANE_RUNTIME_DIR) + u'/' + QLatin1String(folder));
+        for (const QString &name : source.entryList(QDir::Files)) {
+            QFile file(source.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) {
+                bundledFiles().insert(QLatin1String(folder) + u'/' + name, file.readAll());
+            }
+        }
+    }
     if (::geteuid() == 0) {
         const struct passwd *nobody = ::getpwnam("nobody");
         if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
