@@ -7,7 +7,6 @@
 #include "bench/searchfloors.h"
 #include "data/catalogue.h"
 #include "data/database.h"
-#include "data/termsearch.h"
 #include "ui/EditForm/EditForm.h"
 #include "ui/MainForm/MainForm.h"
 #include "ui/Thesaurus/Thesaurus.h"
@@ -18,12 +17,16 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStringListModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -32,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -152,6 +156,61 @@ void progress(const QString &text)
 {
     std::fprintf(stderr, "  %s\n", qPrintable(text));
     std::fflush(stderr);
+}
+
+// Types one character into a line edit as a key press and its release would.
+void typeKey(QLineEdit *edit, QChar character)
+{
+    const int key = character.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+    QCoreApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+    QCoreApplication::sendEvent(edit, &release);
+}
+
+// The connection the windows and the search service share: their folder's one.
+sqlite3 *folderConnection()
+{
+    return Connection::forFolder(currentWorkingDirectory() + QStringLiteral("/DATABASE"))->handle();
+}
+
+double childrenProcessorMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Launches a probe program of this folder in the base directory and waits for the word it writes
+// once its first window is painted: the wall-clock time to that word, and the processor time of the
+// whole process.
+Timing launchProbe(const QString &program, const QStringList &arguments, const QString &baseDirectory,
+                   const QProcessEnvironment &environment, QString &failure)
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(baseDirectory);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpu = childrenProcessorMilliseconds();
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    QByteArray said;
+    while (!said.contains("painted") && process.waitForReadyRead(60000)) {
+        said += process.readAllStandardOutput();
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (!said.contains("painted") && failure.isEmpty()) {
+        failure = QStringLiteral("%1 never painted its window").arg(program);
+    }
+    return {ms, childrenProcessorMilliseconds() - cpu};
 }
 
 class Run {
@@ -394,25 +453,166 @@ public:
             samples[3], check);
     }
 
-    // A call of the search service, which has no window of its own yet, against the statements it
-    // runs, run again on a bare connection. The call answers its rows; check tells whether they
-    // are what the scenario expects.
-    void serviceAction(const QString &key, const QString &title, const std::function<int()> &call,
-                       const std::function<QString()> &check)
+    // A find whose rows go on with similar terms, through the window: from the click on "Найти" to
+    // the list painted. Its floor is every statement that click ran, replayed on a bare connection;
+    // beside it, that replay with the listed names put into a bare list view of the same size.
+    void similarFindAction(const QString &key, const QString &title, const QString &text,
+                           const std::function<QString(const QStringList &captions)> &check)
     {
         progress(title);
+        auto *list = control<QAbstractItemView>(Form1, "ListView1");
+        QAbstractButton *find = button("SpeedButton57");
+        if (!list || !find) {
+            add(key, title, 0, {}, {}, {}, QStringLiteral("unavailable: the main window lacks the button or list"));
+            return;
+        }
+        setFindState(text, false, false);
+        // The first click prepares what the program keeps prepared; the second is the one replayed.
+        QTest::mouseClick(find, Qt::LeftButton);
+        const std::vector<StatementRun> statements =
+            recordStatements(folderConnection(), [&] { QTest::mouseClick(find, Qt::LeftButton); });
+        QCoreApplication::processEvents();
+        const QStringList captions = listCaptions(list);
         StatementFloor floor(m_databasePath);
-        int rows = 0;
-        // The connection the service shares with the windows: the folder's one.
-        sqlite3 *db =
-            Connection::forFolder(currentWorkingDirectory() + QStringLiteral("/DATABASE"))->handle();
-        call(); // prepares the service's statements, as the warm-up would
-        const std::vector<StatementRun> runs = recordStatements(db, [&] { rows = call(); });
-        floor.prepare(runs);
+        floor.prepare(statements);
+
+        std::vector<TermRow> rows;
+        for (const QString &caption : captions) {
+            TermRow row;
+            row.word = caption.toStdString();
+            rows.push_back(std::move(row));
+        }
+        QTreeView bare;
+        bare.setHeaderHidden(true);
+        bare.setRootIsDecorated(false);
+        bare.setUniformRowHeights(true);
+        bare.resize(list->size());
+        BareListModel bareModel;
+        bare.setModel(&bareModel);
+        bare.show();
+        PaintProbe bareProbe(bare.viewport());
+        PaintProbe probe(list->viewport());
+        QCoreApplication::processEvents();
+
         const std::vector<Samples> samples =
-            timeRuns(m_runs, {{{}, [&] { return timed([&] { rows = call(); }); }},
-                              {{}, [&] { return timed([&] { floor.replay(runs); }); }}});
-        add(key, title, rows, samples[0], samples[1], {}, check());
+            timeRuns(m_runs, {{[&] { probe.arm(); },
+                               [&] {
+                                   return timed([&] {
+                                       QTest::mouseClick(find, Qt::LeftButton);
+                                       probe.wait();
+                                   });
+                               }},
+                              {{}, [&] { return timed([&] { floor.replay(statements); }); }},
+                              {[&] {
+                                   bareModel.reset({});
+                                   bareProbe.arm();
+                               },
+                               [&] {
+                                   return timed([&] {
+                                       floor.replay(statements);
+                                       bareModel.reset(rows);
+                                       bareProbe.wait();
+                                   });
+                               }}});
+        add(key, title, int(captions.size()), samples[0], samples[1], samples[2], check(listCaptions(list)));
+    }
+
+    // A key typed into the search box, from the key event to the drop-down of suggestions painted:
+    // with one letter the drop-down opens, with more it was open for the text before the key. Its
+    // floor is every statement the key press ran, replayed on a bare connection; beside it, that
+    // replay and the same names shown by a bare completer under a bare line edit, after the same key.
+    void suggestionAction(const QString &key, const QString &title, const QString &text,
+                          const std::function<QString(const QStringList &names)> &check)
+    {
+        progress(title);
+        auto *edit = control<QLineEdit>(Form1, "Edit1");
+        auto *completer = Form1 ? Form1->findChild<QCompleter *>(QStringLiteral("Edit1Suggestions")) : nullptr;
+        if (!edit || !completer || text.isEmpty()) {
+            add(key, title, 0, {}, {}, {}, QStringLiteral("unavailable: no search box, drop-down or text"));
+            return;
+        }
+        setFindState({}, false, false);
+        QAbstractItemView *popup = completer->popup();
+        edit->setFocus();
+        // The state before the last key: the text before it typed, and the drop-down open for it.
+        const auto typeAllButLast = [&](QLineEdit *target, QAbstractItemView *targetPopup) {
+            targetPopup->hide();
+            target->setText(text.left(text.size() - 2));
+            if (text.size() > 1) {
+                PaintProbe opened(targetPopup->viewport());
+                typeKey(target, text.at(text.size() - 2));
+                opened.wait();
+            }
+        };
+        typeAllButLast(edit, popup);
+        const std::vector<StatementRun> statements =
+            recordStatements(folderConnection(), [&] { typeKey(edit, text.back()); });
+        QCoreApplication::processEvents();
+        QStringList names;
+        for (int row = 0; row < popup->model()->rowCount(); ++row) {
+            names.append(popup->model()->index(row, 0).data().toString());
+        }
+        StatementFloor floor(m_databasePath);
+        floor.prepare(statements);
+
+        // The toolkit's own drop-down: a completer over a list of names, opened on every edit.
+        QWidget bareWindow;
+        auto *bareEdit = new QLineEdit(&bareWindow);
+        bareEdit->setGeometry(edit->geometry());
+        bareWindow.resize(Form1->size());
+        QStringListModel bareNames;
+        QCompleter bareCompleter(&bareNames);
+        bareCompleter.setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        bareCompleter.setMaxVisibleItems(completer->maxVisibleItems());
+        bareCompleter.setWidget(bareEdit);
+        QObject::connect(bareEdit, &QLineEdit::textEdited, &bareCompleter, [&] {
+            floor.replay(statements);
+            bareNames.setStringList(names);
+            bareCompleter.complete();
+        });
+        bareWindow.show();
+        QCoreApplication::processEvents();
+
+        PaintProbe probe(popup->viewport());
+        PaintProbe bareProbe(bareCompleter.popup()->viewport());
+        const std::vector<Samples> samples =
+            timeRuns(m_runs, {{[&] {
+                                   typeAllButLast(edit, popup);
+                                   probe.arm();
+                               },
+                               [&] {
+                                   return timed([&] {
+                                       typeKey(edit, text.back());
+                                       probe.wait();
+                                   });
+                               }},
+                              {{}, [&] { return timed([&] { floor.replay(statements); }); }},
+                              {[&] {
+                                   typeAllButLast(bareEdit, bareCompleter.popup());
+                                   bareProbe.arm();
+                               },
+                               [&] {
+                                   return timed([&] {
+                                       typeKey(bareEdit, text.back());
+                                       bareProbe.wait();
+                                   });
+                               }}});
+        const bool open = popup->isVisible() && edit->text() == text;
+        popup->hide();
+        bareCompleter.popup()->hide();
+        add(key, title, int(names.size()), samples[0], samples[1], samples[2],
+            open ? check(names) : QStringLiteral("the drop-down did not open"));
+    }
+
+    // The whole program started as the user starts it, from the launch of its process to the first
+    // paint of its main window, beside a process that shows a bare Qt window of the same size.
+    void processStartUpAction()
+    {
+        const QString title = QStringLiteral("start-up as a process (floor: Qt window with text)");
+        progress(title);
+        const ProcessStartUp figures = measureProcessStartUp(m_runs, currentWorkingDirectory());
+        add(QStringLiteral("processStartup"), title, 0, figures.program, figures.bareWithText, figures.bare,
+            figures.check);
     }
 
     void thesaurusAction()
@@ -491,66 +691,62 @@ private:
 
 } // namespace
 
-// The similar-term search as a find gives it, and the suggestions as the user types.
+ProcessStartUp measureProcessStartUp(int runs, const QString &baseDirectory)
+{
+    // The user's own settings (the reading zoom) play no part.
+    QTemporaryDir settings;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    ProcessStartUp figures;
+    QString failure;
+    const auto launch = [&](const char *program, const QStringList &arguments) {
+        return Way{{}, [&, program, arguments] {
+                       return launchProbe(QLatin1String(program), arguments, baseDirectory, environment, failure);
+                   }};
+    };
+    const std::vector<Samples> samples =
+        timeRuns(runs, {launch("tolvane-startprobe", {}), launch("bare-startprobe", {}),
+                        launch("bare-startprobe", {QStringLiteral("text")})});
+    figures.program = samples[0];
+    figures.bare = samples[1];
+    figures.bareWithText = samples[2];
+    figures.check = failure.isEmpty() ? QStringLiteral("ok") : failure;
+    return figures;
+}
+
+// The similar terms after a find, and the suggestions as the user types, through the main window.
 void searchActions(Run &run, const QString &databasePath, const Scenario &scenario)
 {
     const SearchScenario search = chooseSearchScenario(databasePath, scenario.letter);
-    TermSearch service(currentWorkingDirectory() + QStringLiteral("/DATABASE"));
-    const auto contains = [](const std::vector<TermHit> &hits, const QString &name) {
-        return std::any_of(hits.begin(), hits.end(), [&](const TermHit &hit) { return hit.word == name; });
-    };
-    // The find lists the names that begin with the word; the similar terms leave them out.
-    QSet<qint32> listed;
+    // The find lists the names that begin with the word; the similar rows come after them.
     Query query;
     query.setFolder(currentWorkingDirectory() + QStringLiteral("/DATABASE"));
     NameSearchQuery(query, search.innerWord, false);
-    for (int row = 0; row < query.recordCount(); ++row) {
-        listed.insert(query.integer(row, 0));
-    }
-    SimilarTerms found;
-    run.serviceAction(
-        QStringLiteral("similarInner"),
-        QStringLiteral("similar to \"%1\" (a word inside names)").arg(search.innerWord),
-        [&] {
-            found = service.similar(search.innerWord, false, 30, listed);
-            return int(found.hits.size());
-        },
-        [&] {
-            const bool inside = !found.hits.empty() &&
-                                std::all_of(found.hits.begin(), found.hits.end(), [&](const TermHit &hit) {
-                                    return hit.kind == MatchKind::WordBeginning && !listed.contains(hit.id);
-                                });
-            return inside ? QStringLiteral("ok") : QStringLiteral("not the names with the word inside");
-        });
+    const int findRows = query.recordCount();
+    run.similarFindAction(QStringLiteral("similarInner"),
+                          QStringLiteral("find \"%1\" with similar terms (word inside)").arg(search.innerWord),
+                          search.innerWord, [&](const QStringList &captions) {
+                              return captions.size() > findRows ? QStringLiteral("ok")
+                                                                : QStringLiteral("no similar rows after the find's");
+                          });
     for (const auto &[key, text, kind] :
          {std::tuple(QStringLiteral("similarSlip"), search.slip, QStringLiteral("a slip")),
           std::tuple(QStringLiteral("similarLayout"), search.layout, QStringLiteral("Latin layout"))}) {
-        run.serviceAction(
-            key, QStringLiteral("similar to \"%1\" (%2)").arg(text, kind),
-            [&] {
-                found = service.similar(text, false);
-                return int(found.hits.size());
-            },
-            [&] {
-                return contains(found.hits, search.eponym) ? QStringLiteral("ok")
-                                                           : QStringLiteral("the eponym missing");
-            });
+        run.similarFindAction(key, QStringLiteral("find \"%1\" with similar terms (%2)").arg(text, kind), text,
+                              [&](const QStringList &captions) {
+                                  return captions.contains(search.eponym) ? QStringLiteral("ok")
+                                                                          : QStringLiteral("the eponym missing");
+                              });
     }
-    std::vector<TermHit> suggested;
     for (const QString &text : {search.oneLetter, search.threeLetters, search.sixLetters}) {
-        run.serviceAction(
-            QStringLiteral("suggest%1").arg(text.size()), QStringLiteral("suggestions for \"%1\"").arg(text),
-            [&] {
-                suggested = service.suggest(text);
-                return int(suggested.size());
-            },
-            [&] {
-                // The find's rows first, and the eponym among the suggestions from its first letters on.
-                const bool expected = !suggested.empty() && suggested.front().kind == MatchKind::Find &&
-                                      (text.size() == 1 || contains(suggested, search.eponym));
-                return expected ? QStringLiteral("ok")
-                                : QStringLiteral("the find's rows or the eponym missing");
-            });
+        run.suggestionAction(QStringLiteral("suggest%1").arg(text.size()),
+                             QStringLiteral("suggestions on typing \"%1\"").arg(text), text,
+                             [&](const QStringList &names) {
+                                 // The eponym is offered from its first letters on.
+                                 return !names.isEmpty() && (text.size() == 1 || names.contains(search.eponym))
+                                            ? QStringLiteral("ok")
+                                            : QStringLiteral("no suggestion, or the eponym missing");
+                             });
     }
 }
 
@@ -561,6 +757,7 @@ QJsonObject measureScale(int runs)
     Floors floors(databasePath);
 
     Run run(runs, databasePath, floors, scenario);
+    run.processStartUpAction();
     run.startUpAction();
     // "Все термины" first, so that the peak memory is that of the largest list and what led to it.
     run.listAction(

@@ -1,5 +1,6 @@
 // tolvane-bench [--runs N] [--scales 10000,100000] [--cache DIR] [--json FILE]
 // tolvane-bench --soak [--rounds N] [--bound MB] [--base DIR | --scales N --cache DIR]
+// tolvane-bench --startup DIR [--runs N]
 //
 // Makes (or takes from the cache folder) a synthetic reference database for each scale, then runs
 // every user action on the real windows in a child process whose working directory is that
@@ -9,6 +10,10 @@
 // thesaurus and the help, over the base directory given or the first scale's database, and prints
 // the child's memory after each round; the exit code is 1 when its own memory after a later round
 // exceeds that after the first by more than the bound, or when an action failed.
+//
+// With --startup, times only whole start-ups of the viewer over the base directory given, beside
+// those of a bare Qt window, each process from its launch to its first paint, on the display this
+// program is given (not offscreen, unless QT_QPA_PLATFORM says so).
 #include "bench/driver.h"
 #include "bench/generator.h"
 #include "bench/soak/soak.h"
@@ -43,6 +48,7 @@ struct Options {
     int rounds = 10;
     double bound = 4;
     QString base;
+    QString startup;
 };
 
 // The offscreen platform's remarks (no raise(), no runtime folder) say nothing about the figures.
@@ -136,6 +142,30 @@ int soakInChild(const Options &options)
     return child.exitCode();
 }
 
+int startupOnly(const Options &options)
+{
+    const QString folder = QDir(options.startup).absolutePath();
+    if (!QFileInfo(folder + QStringLiteral("/DATABASE")).isDir()) {
+        throw Error(QStringLiteral("%1 holds no DATABASE folder").arg(folder));
+    }
+    const ProcessStartUp figures = measureProcessStartUp(options.runs, folder);
+    std::printf("whole start-up over %s, %d runs after a warm-up, launch to first paint, in ms\n",
+                qPrintable(folder), options.runs);
+    std::printf("%-24s%9s%9s%9s%12s\n", "", "median", "min", "max", "cpu median");
+    for (const auto &[name, samples] :
+         {std::pair("viewer", &figures.program), std::pair("bare Qt window", &figures.bare),
+          std::pair("bare Qt window, text", &figures.bareWithText)}) {
+        std::printf("%-24s%9.1f%9.1f%9.1f%12.1f\n", name, samples->median(), samples->min(), samples->max(),
+                    samples->cpuMedian());
+    }
+    const auto ratio = [&](const Samples &floor) {
+        return floor.median() > 0 ? figures.program.median() / floor.median() : 0.0;
+    };
+    std::printf("ratio to the bare window %.2f, to the one with text %.2f  %s\n", ratio(figures.bare),
+                ratio(figures.bareWithText), qPrintable(figures.check));
+    return figures.check == QLatin1String("ok") ? 0 : 1;
+}
+
 int orchestrate(const Options &options)
 {
     QJsonArray scales;
@@ -185,6 +215,8 @@ Options parse(const QStringList &arguments)
             options.bound = value.toDouble();
         } else if (name == QLatin1String("--base")) {
             options.base = value;
+        } else if (name == QLatin1String("--startup")) {
+            options.startup = value;
         } else {
             throw Error(QStringLiteral("unknown option %1").arg(name));
         }
@@ -211,6 +243,9 @@ int main(int argc, char *argv[])
         }
         QCoreApplication application(argc, argv);
         const Options options = parse(application.arguments());
+        if (!options.startup.isEmpty()) {
+            return startupOnly(options);
+        }
         return options.soak ? soakInChild(options) : orchestrate(options);
     } catch (const Error &error) {
         say(QStringLiteral("tolvane-bench: %1").arg(error.message()));

@@ -5,8 +5,16 @@
 namespace tolvane {
 
 PictureBox::PictureBox(const QString &svgResource, Fit fit, QWidget *parent)
-    : QWidget(parent), m_renderer(svgResource), m_fit(fit)
+    : QWidget(parent), m_resource(svgResource), m_fit(fit)
 {
+}
+
+QSvgRenderer &PictureBox::renderer() const
+{
+    if (!m_renderer) {
+        m_renderer = std::make_unique<QSvgRenderer>(m_resource);
+    }
+    return *m_renderer;
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
@@ -21,7 +29,7 @@ void PictureBox::paintEvent(QPaintEvent *)
         picture.setRenderHint(QPainter::Antialiasing);
         // QSvgRenderer maps the picture's view box onto the target rectangle without keeping its
         // aspect ratio, which is what stretching asks for.
-        m_renderer.render(&picture, QRectF(QPointF(0, 0), QSizeF(size)));
+        renderer().render(&picture, QRectF(QPointF(0, 0), QSizeF(size)));
     }
     QPainter(this).drawPixmap(0, 0, m_drawn);
 }

@@ -4,6 +4,8 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include <memory>
+
 namespace tolvane {
 
 // A picture on a window, drawn from an SVG resource so that it stays sharp at any scale: either
@@ -19,13 +21,18 @@ public:
     explicit PictureBox(const QString &svgResource, Fit fit, QWidget *parent = nullptr);
 
     // The picture's own size, from the SVG's width and height.
-    QSize pictureSize() const { return m_renderer.defaultSize(); }
+    QSize pictureSize() const { return renderer().defaultSize(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QSvgRenderer m_renderer;
+    // The SVG is read when the picture is first wanted, not with the window: a window made at
+    // start-up and shown later costs no start-up time for it.
+    QSvgRenderer &renderer() const;
+
+    QString m_resource;
+    mutable std::unique_ptr<QSvgRenderer> m_renderer;
     Fit m_fit;
     // The picture as last drawn: a window that is repainted (disabled under a modal window,
     // uncovered) draws it again without rendering the SVG anew.

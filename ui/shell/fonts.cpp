@@ -25,7 +25,16 @@ void installFontSubstitutions()
 
 QFont pixelFont(const QString &family, int pixelSize, bool bold)
 {
-    QFont font(family);
+    // The installed family is named at once: a family that is not installed costs a search of
+    // every font and its fallbacks before the substitution is tried.
+    QString installed = family;
+    for (const Substitution &s : kSubstitutions) {
+        if (family == QLatin1String(s.family)) {
+            installed = QString::fromLatin1(s.installed);
+            break;
+        }
+    }
+    QFont font(installed);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

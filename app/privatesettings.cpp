@@ -1,5 +1,6 @@
-// Linked into every test program: its settings go to a folder of its own, removed when it ends,
-// so that no test reads or writes the user's settings.
+// Linked into the programs that drive the windows without being the user's viewer (every test
+// program, the benchmark, the screenshot helper): their settings go to a folder of their own,
+// removed when they end, so that they neither read nor write the user's settings.
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
