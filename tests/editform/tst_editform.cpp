@@ -1175,6 +1175,32 @@ private Q_SLOTS:
         Form2->hide();
     }
 
+    // A reader finds each character where it is drawn, and the character at a point of it;
+    // scrolling to a text brings it into view and leaves the caret where it was.
+    void textPlacesOnScreen()
+    {
+        setTerm(11, 30, 31);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QTextEdit *view = Form2->KRichEdit;
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+        QVERIFY(text);
+        const QRect shown(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        const int last = positionOf(view->document(), QStringLiteral("Строка 150"));
+        QVERIFY(!shown.intersects(text->characterRect(last)));
+
+        text->scrollToSubstring(last, last + 10);
+        QCOMPARE(view->textCursor().position(), 0);
+        for (const int offset : {last, last + 7, last + 9}) {
+            const QRect box = text->characterRect(offset);
+            QVERIFY(shown.contains(box));
+            QVERIFY(box.width() > 0);
+            QCOMPARE(text->offsetAtPoint(box.center()), offset);
+        }
+        QCOMPARE(text->offsetAtPoint(shown.topLeft() - QPoint(5, 5)), -1);
+        Form2->hide();
+    }
+
     void copyOfLinksIsPlainText()
     {
         setTerm(12, 40, 41);
