@@ -31,8 +31,8 @@ std::vector<TextLink> textLinks(const QTextDocument *document);
 //
 // The link children are made when first asked for and dropped, with a reorder notification,
 // whenever the document changes; the accessible cache owns them like every interface, and this
-// interface deletes them through it. The scroll area's own parts (viewport and scroll bars) follow the links
-// as children.
+// interface deletes them through it. The scroll area's own parts (viewport and scroll bars)
+// follow the links as children.
 class ArticleViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     using Follow = std::function<void(const QString &href)>;
