@@ -12,6 +12,7 @@
 #include "ui/shell/modal.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -227,6 +228,37 @@ int positionOf(const QTextDocument *document, const QString &text)
     return int(document->toPlainText().indexOf(text));
 }
 
+// Links of a document: each one's text and target.
+using LinkList = QList<QPair<QString, QString>>;
+
+// The links of the article of term 12 (Шморля грыжа).
+const LinkList kShmorlLinks = {{"болезнью Бехтерева", "term:1:10:11"},
+                               {"болезнью Кёнига", "term:6:22:23"},
+                               {"болезнь Пертеса", "term:5:20:21"}};
+
+// The children of role Link of an accessible interface, in order.
+QList<QAccessibleInterface *> linkChildren(QAccessibleInterface *parent)
+{
+    QList<QAccessibleInterface *> links;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QAccessibleInterface *child = parent->child(i);
+        if (child && child->role() == QAccessible::Link) {
+            links.append(child);
+        }
+    }
+    return links;
+}
+
+LinkList namesAndTargets(const QList<QAccessibleInterface *> &links)
+{
+    LinkList found;
+    for (QAccessibleInterface *link : links) {
+        found.append({link->text(QAccessible::Name),
+                      link->hyperlinkInterface() ? link->hyperlinkInterface()->anchorTarget() : QString()});
+    }
+    return found;
+}
+
 } // namespace
 
 class EditFormTest : public QObject {
@@ -293,15 +325,49 @@ private:
         Form2->KRichEdit->setTextCursor(cursor);
     }
 
+    // Articles with links, for the tests of what assistive technology meets of them.
+    static void linkedArticles()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("term");
+        QTest::addColumn<LinkList>("links");
+        QTest::newRow("three links") << "good" << 12 << kShmorlLinks;
+        QTest::newRow("a thesaurus word inside a link")
+            << "tipinlink" << 13 << LinkList{{"грыжей Шморля", "term:12:40:41"}};
+    }
+
+    // Shows the article of the current row of linkedArticles(), over its database; false when
+    // the window did not come up active.
+    bool showLinkedArticle()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, term);
+        if (base != QStringLiteral("good")) {
+            shutDown();
+            QDir::setCurrent(baseFolder(base));
+            startUp();
+        }
+        // Terms 12 and 13 have the articles 40 and 41, 44 and 45.
+        setTerm(term, term == 12 ? 40 : 44, term == 12 ? 41 : 45);
+        Form2->show();
+        return QTest::qWaitForWindowActive(Form2);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString database = baseFolder(QStringLiteral("good/DATABASE"));
-        fixture::createDatabase(database, fixture::schema() + QString::fromUtf8(kTerms));
-        for (const Article &article : articles()) {
-            fixture::execute(database, QStringLiteral("INSERT INTO ARTICLES VALUES (?1, ?2)"),
-                             {article.id, article.null ? QVariant() : QVariant(article.text)});
+        // The same terms and articles; in the second, a thesaurus word is part of a linked name.
+        const QString tipInLink =
+            QStringLiteral("INSERT INTO DICTION VALUES ('грыжа', 'выпячивание органа');");
+        for (const auto &[base, extra] : {std::pair{QStringLiteral("good"), QString()},
+                                          std::pair{QStringLiteral("tipinlink"), tipInLink}}) {
+            const QString database = baseFolder(base + QStringLiteral("/DATABASE"));
+            fixture::createDatabase(database, fixture::schema() + QString::fromUtf8(kTerms) + extra);
+            for (const Article &article : articles()) {
+                fixture::execute(database, QStringLiteral("INSERT INTO ARTICLES VALUES (?1, ?2)"),
+                                 {article.id, article.null ? QVariant() : QVariant(article.text)});
+            }
         }
         fixture::createDatabase(baseFolder(QStringLiteral("nowords/DATABASE")),
                                 fixture::schemaWithout(tolvane::Table::Words));
@@ -898,10 +964,7 @@ private Q_SLOTS:
                  (QStringList{"", "Шморля грыжа", "", "Синонимы", "", "Характеристика", "Грыжа Шморля, остеофиты.",
                               "Не путать с болезнью Бехтерева и болезнью Кёнига; псевдопертеса болезнь.", "",
                               "Рентгенологическая картина", "Как при болезни Бехтерева; затем болезнь Пертеса."}));
-        const QList<QPair<QString, QString>> expected = {{"болезнью Бехтерева", "term:1:10:11"},
-                                                         {"болезнью Кёнига", "term:6:22:23"},
-                                                         {"болезнь Пертеса", "term:5:20:21"}};
-        QCOMPARE(anchors(document), expected);
+        QCOMPARE(anchors(document), kShmorlLinks);
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
                 const QTextCharFormat format = fragment.fragment().charFormat();
@@ -997,6 +1060,144 @@ private Q_SLOTS:
         Form2->show();
         goBack();
         QCOMPARE(title(), QStringLiteral("Келера болезнь"));
+        Form2->hide();
+    }
+
+    void linksAreAccessibleChildren_data() { linkedArticles(); }
+    // A screen reader reaches each link as a child of the text: its text is the link's text in
+    // the document, at the offsets it gives, and it lies where the link is drawn.
+    void linksAreAccessibleChildren()
+    {
+        QFETCH(LinkList, links);
+        QVERIFY(showLinkedArticle());
+        QTextEdit *view = Form2->KRichEdit;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Текст статьи"));
+        QVERIFY(iface->state().readOnly);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), view->toPlainText());
+
+        const QList<QAccessibleInterface *> children = linkChildren(iface);
+        QCOMPARE(namesAndTargets(children), links);
+        for (QAccessibleInterface *link : children) {
+            const QString name = link->text(QAccessible::Name);
+            const QAccessibleHyperlinkInterface *hyperlink = link->hyperlinkInterface();
+            QCOMPARE(text->text(hyperlink->startIndex(), hyperlink->endIndex()), name);
+            QCOMPARE(hyperlink->anchor(), name);
+            QVERIFY(hyperlink->isValid());
+            QCOMPARE(link->parent(), iface);
+            QVERIFY(link->state().focusable && link->state().linked);
+            QVERIFY(link->actionInterface());
+            QCOMPARE(link->actionInterface()->actionNames(),
+                     QStringList{QAccessibleActionInterface::pressAction()});
+            const QPoint onLink = view->viewport()->mapToGlobal(pointAt(hyperlink->startIndex() + 1));
+            QVERIFY2(link->rect().contains(onLink), qPrintable(name));
+            QCOMPARE(iface->childAt(onLink.x(), onLink.y()), link);
+        }
+        // The scroll area's own parts follow the links, each found at its index.
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QCOMPARE(iface->indexOfChild(iface->child(i)), i);
+        }
+        Form2->hide();
+    }
+
+    void tabToALinkFocusesItsChild_data() { linkedArticles(); }
+    // Tab selects the next link, whole, and its child is the focused one, which is what a screen
+    // reader reads when told of the focus; the text still reads whole, with the link as its
+    // selection.
+    void tabToALinkFocusesItsChild()
+    {
+        QVERIFY(showLinkedArticle());
+        QTextEdit *view = Form2->KRichEdit;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(iface);
+        QAccessibleTextInterface *text = iface->textInterface();
+        const QList<QAccessibleInterface *> links = linkChildren(iface);
+        QVERIFY(!links.isEmpty());
+
+        view->setFocus();
+        for (int tab = 0; tab < links.size(); ++tab) {
+            QTest::keyClick(view, Qt::Key_Tab);
+            QAccessibleInterface *link = links.at(tab);
+            const QAccessibleHyperlinkInterface *hyperlink = link->hyperlinkInterface();
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->selectionCount(), 1);
+            text->selection(0, &start, &end);
+            QCOMPARE(start, hyperlink->startIndex());
+            QCOMPARE(end, hyperlink->endIndex());
+            QCOMPARE(view->textCursor().selectedText(), link->text(QAccessible::Name));
+            QCOMPARE(text->text(0, text->characterCount()), view->toPlainText());
+            QVERIFY(link->state().focused);
+            QCOMPARE(iface->focusChild(), link);
+            for (QAccessibleInterface *other : links) {
+                QCOMPARE(other->state().focused, other == link);
+            }
+        }
+        // Selecting changes nothing of the list.
+        QCOMPARE(linkChildren(iface), links);
+        Form2->hide();
+    }
+
+    // Pressing a link's child shows the linked article as Enter does, way back included; the
+    // children are then those of the new article and the old ones are gone from the cache.
+    void pressingALinkChildShowsItsArticle()
+    {
+        setTerm(13, 44, 45);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QTextEdit *view = Form2->KRichEdit;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(iface);
+        const QList<QAccessibleInterface *> links = linkChildren(iface);
+        const LinkList kummelLinks = {{"грыжей Шморля", "term:12:40:41"}};
+        QCOMPARE(namesAndTargets(links), kummelLinks);
+        QList<QAccessible::Id> old;
+        for (QAccessibleInterface *link : links) {
+            old.append(QAccessible::uniqueId(link));
+        }
+
+        links.first()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(title(), QStringLiteral("Шморля грыжа"));
+        QCOMPARE(Form2->TermID, 12);
+        for (const QAccessible::Id id : old) {
+            QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(view), iface);
+        QCOMPARE(namesAndTargets(linkChildren(iface)), kShmorlLinks);
+
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(title(), QStringLiteral("Кюммеля болезнь"));
+        QCOMPARE(namesAndTargets(linkChildren(iface)), kummelLinks);
+        Form2->hide();
+    }
+
+    // A reader finds each character where it is drawn, and the character at a point of it;
+    // scrolling to a text brings it into view and leaves the caret where it was.
+    void textPlacesOnScreen()
+    {
+        setTerm(11, 30, 31);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QTextEdit *view = Form2->KRichEdit;
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+        QVERIFY(text);
+        const QRect shown(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        const int last = positionOf(view->document(), QStringLiteral("Строка 150"));
+        QVERIFY(!shown.intersects(text->characterRect(last)));
+
+        text->scrollToSubstring(last, last + 10);
+        QCOMPARE(view->textCursor().position(), 0);
+        for (const int offset : {last, last + 7, last + 9}) {
+            const QRect box = text->characterRect(offset);
+            QVERIFY(shown.contains(box));
+            QVERIFY(box.width() > 0);
+            QCOMPARE(text->offsetAtPoint(box.center()), offset);
+        }
+        QCOMPARE(text->offsetAtPoint(shown.topLeft() - QPoint(5, 5)), -1);
         Form2->hide();
     }
 

@@ -1,6 +1,7 @@
 // The links and thesaurus explanations of the article window.
 #include "data/articlelinks.h"
 #include "data/error.h"
+#include "ui/EditForm/ArticleAccessible.h"
 #include "ui/EditForm/EditForm.h"
 #include "ui/shell/errorbox.h"
 
@@ -9,11 +10,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,33 +96,25 @@ QString TForm2::linkAt(int position) const
 bool TForm2::selectLink(bool next)
 {
     const QTextCursor caret = KRichEdit->textCursor();
-    int from = -1;
-    int to = -1;
-    for (QTextBlock block = KRichEdit->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isAnchor()) {
-                continue;
-            }
-            const int start = fragment.position();
-            const int end = start + fragment.length();
-            if (next && start >= caret.selectionEnd() && (from < 0 || start < from)) {
-                from = start;
-                to = end;
-            } else if (!next && end <= caret.selectionStart() && start > from) {
-                from = start;
-                to = end;
-            }
-        }
+    const std::vector<tolvane::TextLink> links = tolvane::textLinks(KRichEdit->document());
+    const tolvane::TextLink *found = nullptr;
+    if (next) {
+        const auto after = std::find_if(links.begin(), links.end(), [&](const tolvane::TextLink &link) {
+            return link.start >= caret.selectionEnd();
+        });
+        found = after == links.end() ? nullptr : &*after;
+    } else {
+        const auto before = std::find_if(links.rbegin(), links.rend(), [&](const tolvane::TextLink &link) {
+            return link.end <= caret.selectionStart();
+        });
+        found = before == links.rend() ? nullptr : &*before;
     }
-    if (from < 0) {
+    if (!found) {
         return false;
     }
-    QTextCursor link(KRichEdit->document());
-    link.setPosition(from);
-    link.setPosition(to, QTextCursor::KeepAnchor);
-    KRichEdit->setTextCursor(link);
+    KRichEdit->setTextCursor(selection(KRichEdit->document(), found->start, found->end - found->start));
     KRichEdit->ensureCursorVisible();
+    tolvane::announceLinkFocus(KRichEdit, found->start);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/articlelinks.h"
 #include "data/catalogue.h"
+#include "ui/EditForm/ArticleAccessible.h"
 #include "ui/MainForm/MainForm.h"
 #include "ui/Thesaurus/Thesaurus.h"
 #include "ui/common/EscapeKey.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
@@ -217,8 +219,14 @@ namespace {
 // The article's text view. It draws the bullets of the paragraphs that ask for it at their
 // paragraph's bullet indent, in the size, colors and height at which Qt draws round bullets.
 class ArticleView : public QTextEdit {
+    Q_OBJECT
+
 public:
     explicit ArticleView(QWidget *parent) : QTextEdit(parent) {}
+
+Q_SIGNALS:
+    // A link was pressed through assistive technology.
+    void linkActivated(const QString &href);
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -273,6 +281,15 @@ private:
     }
 };
 
+QAccessibleInterface *articleViewAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(ArticleView::staticMetaObject.className())) {
+        return nullptr;
+    }
+    auto *view = static_cast<ArticleView *>(object);
+    return new ArticleViewAccessible(view, [view](const QString &href) { emit view->linkActivated(href); });
+}
+
 } // namespace
 
 } // namespace tolvane
@@ -287,7 +304,13 @@ TForm2::TForm2(QWidget *parent)
     setWindowIcon(tolvane::svgIcon(QStringLiteral(":/common/page.svg")));
     tolvane::fillBackground(this, QColor(0, 128, 192));
 
-    KRichEdit = new tolvane::ArticleView(this);
+    // Installed once; it answers for the article's text view only.
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(tolvane::articleViewAccessible);
+        return true;
+    }();
+    auto *view = new tolvane::ArticleView(this);
+    KRichEdit = view;
     KRichEdit->setObjectName(QStringLiteral("KRichEdit"));
     KRichEdit->setAccessibleName(QStringLiteral("Текст статьи"));
     KRichEdit->setFont(viewFont(m_zoom));
@@ -339,6 +362,7 @@ TForm2::TForm2(QWidget *parent)
     N5->setObjectName(QStringLiteral("N5"));
 
     connect(KRichEdit, &QWidget::customContextMenuRequested, this, &TForm2::popUpMenu);
+    connect(view, &tolvane::ArticleView::linkActivated, this, &TForm2::followLink);
     connect(N2, &QAction::triggered, this, &TForm2::N2Click);
     connect(N5, &QAction::triggered, this, &TForm2::N5Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
@@ -568,3 +592,5 @@ void TForm2::SpeedButton62Click()
         }
     });
 }
+
+#include "EditForm.moc"
