@@ -7,6 +7,7 @@
 #include "bench/searchfloors.h"
 #include "data/catalogue.h"
 #include "data/database.h"
+#include "data/termsearch.h"
 #include "ui/EditForm/EditForm.h"
 #include "ui/MainForm/MainForm.h"
 #include "ui/Thesaurus/Thesaurus.h"
@@ -537,7 +538,7 @@ public:
         // The state before the last key: the text before it typed, and the drop-down open for it.
         const auto typeAllButLast = [&](QLineEdit *target, QAbstractItemView *targetPopup) {
             targetPopup->hide();
-            target->setText(text.left(text.size() - 2));
+            target->setText(text.left(std::max<qsizetype>(0, text.size() - 2)));
             if (text.size() > 1) {
                 PaintProbe opened(targetPopup->viewport());
                 typeKey(target, text.at(text.size() - 2));
@@ -613,6 +614,24 @@ public:
         const ProcessStartUp figures = measureProcessStartUp(m_runs, currentWorkingDirectory());
         add(QStringLiteral("processStartup"), title, 0, figures.program, figures.bareWithText, figures.bare,
             figures.check);
+    }
+
+    // A call of the search service alone, against the statements it runs, run again on a bare
+    // connection. The call answers its rows; check tells whether they are what the scenario
+    // expects.
+    void serviceAction(const QString &key, const QString &title, const std::function<int()> &call,
+                       const std::function<QString()> &check)
+    {
+        progress(title);
+        StatementFloor floor(m_databasePath);
+        int rows = 0;
+        call(); // prepares the service's statements, as the warm-up would
+        const std::vector<StatementRun> runs = recordStatements(folderConnection(), [&] { rows = call(); });
+        floor.prepare(runs);
+        const std::vector<Samples> samples =
+            timeRuns(m_runs, {{{}, [&] { return timed([&] { rows = call(); }); }},
+                              {{}, [&] { return timed([&] { floor.replay(runs); }); }}});
+        add(key, title, rows, samples[0], samples[1], {}, check());
     }
 
     void thesaurusAction()
@@ -723,6 +742,37 @@ void searchActions(Run &run, const QString &databasePath, const Scenario &scenar
     query.setFolder(currentWorkingDirectory() + QStringLiteral("/DATABASE"));
     NameSearchQuery(query, search.innerWord, false);
     const int findRows = query.recordCount();
+    QSet<qint32> listed;
+    for (int row = 0; row < findRows; ++row) {
+        listed.insert(query.integer(row, 0));
+    }
+    // The search service alone, as the find calls it after its own rows.
+    TermSearch service(currentWorkingDirectory() + QStringLiteral("/DATABASE"));
+    SimilarTerms found;
+    const auto contains = [](const std::vector<TermHit> &hits, const QString &name) {
+        return std::any_of(hits.begin(), hits.end(), [&](const TermHit &hit) { return hit.word == name; });
+    };
+    for (const auto &[key, text, kind] :
+         {std::tuple(QStringLiteral("serviceInner"), search.innerWord, QStringLiteral("a word inside names")),
+          std::tuple(QStringLiteral("serviceSlip"), search.slip, QStringLiteral("a slip")),
+          std::tuple(QStringLiteral("serviceLayout"), search.layout, QStringLiteral("Latin layout"))}) {
+        run.serviceAction(
+            key, QStringLiteral("search: similar to \"%1\" (%2)").arg(text, kind),
+            [&] {
+                found = service.similar(text, false, 30, listed);
+                return int(found.hits.size());
+            },
+            [&] {
+                if (key == QLatin1String("serviceInner")) {
+                    return std::all_of(found.hits.begin(), found.hits.end(),
+                                       [&](const TermHit &hit) { return !listed.contains(hit.id); }) &&
+                                   !found.hits.empty()
+                               ? QStringLiteral("ok")
+                               : QStringLiteral("no similar terms, or a listed one again");
+                }
+                return contains(found.hits, search.eponym) ? QStringLiteral("ok") : QStringLiteral("the eponym missing");
+            });
+    }
     run.similarFindAction(QStringLiteral("similarInner"),
                           QStringLiteral("find \"%1\" with similar terms (word inside)").arg(search.innerWord),
                           search.innerWord, [&](const QStringList &captions) {

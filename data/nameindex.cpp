@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -33,6 +34,32 @@ void execute(sqlite3 *db, const QByteArray &sql)
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         fail(db);
     }
+}
+
+int compareCodePoints(void *, int leftBytes, const void *left, int rightBytes, const void *right)
+{
+    const int common = std::min(leftBytes, rightBytes);
+    const int order = common > 0 ? std::memcmp(left, right, size_t(common)) : 0;
+    return order != 0 ? order : leftBytes - rightBytes;
+}
+
+// The type of the index's word columns. The searches take a prefix's words as a range of code
+// points; BINARY compares the stored bytes, which are in code-point order in UTF-8 only. A
+// database in UTF-16 (a legacy or foreign file) compares its words through a collation that sees
+// them as UTF-8.
+QByteArray wordColumn(sqlite3 *db)
+{
+    Statement encoding(db, "PRAGMA encoding", kIndexFailure);
+    if (!encoding.step() || encoding.text(0) == QLatin1String("UTF-8")) {
+        return "TEXT";
+    }
+    // Once per connection: a collation in use cannot be registered again.
+    Statement known(db, "SELECT 1 FROM pragma_collation_list WHERE name = 'CODEPOINT'", kIndexFailure);
+    if (!known.step() &&
+        sqlite3_create_collation_v2(db, "CODEPOINT", SQLITE_UTF8, nullptr, compareCodePoints, nullptr) != SQLITE_OK) {
+        fail(db);
+    }
+    return "TEXT COLLATE CODEPOINT";
 }
 
 
@@ -81,9 +108,10 @@ QString nameIndexVersion()
 void writeNameIndex(sqlite3 *db, const QByteArray &schema, const QByteArray &rows)
 {
     const QByteArray s = schema + '.';
+    const QByteArray text = wordColumn(db);
     execute(db, "CREATE TABLE " + s + "NAME_INDEX(VERSION TEXT)");
-    execute(db, "CREATE TABLE " + s +
-                    "NAME_FORMS(FORM INTEGER PRIMARY KEY, WORD TEXT, STEM TEXT, OCCURRENCES INTEGER)");
+    execute(db, "CREATE TABLE " + s + "NAME_FORMS(FORM INTEGER PRIMARY KEY, WORD " + text + ", STEM " + text +
+                    ", OCCURRENCES INTEGER)");
     execute(db, "CREATE TABLE " + s +
                     "NAME_WORDS(FORM INTEGER, RANK INTEGER, POSITION INTEGER, ID INTEGER,"
                     " VIS INTEGER, PRIMARY KEY(FORM, RANK)) WITHOUT ROWID");
@@ -98,9 +126,8 @@ void writeNameIndex(sqlite3 *db, const QByteArray &schema, const QByteArray &row
                                 " WHERE REPEATED = 0 AND WORD IS NOT NULL ORDER BY RANK").constData(), kIndexFailure);
         while (names.step()) {
             const qint64 rank = sqlite3_column_int64(names.handle(), 0);
-            const auto *text = static_cast<const char *>(sqlite3_column_blob(names.handle(), 1));
-            const QStringList words =
-                nameWords(QString::fromUtf8(text, sqlite3_column_bytes(names.handle(), 1)));
+            // As UTF-8 whatever the database's encoding.
+            const QStringList words = nameWords(names.text(1));
             idAndVis.emplace_back(ValueCopy(sqlite3_value_dup(sqlite3_column_value(names.handle(), 2))),
                                   ValueCopy(sqlite3_value_dup(sqlite3_column_value(names.handle(), 3))));
             for (qsizetype i = 0; i < words.size(); ++i) {
@@ -168,11 +195,12 @@ void writeNameIndex(sqlite3 *db, const QByteArray &schema, const QByteArray &row
 void writeTemporaryRows(sqlite3 *db, bool tableOrder)
 {
     const QByteArray order = tableOrder ? "WORD COLLATE TOLVANE, rowid" : "WORD COLLATE TOLVANE";
+    const QByteArray word = wordColumn(db);
     // RANK counts from 1 in the order of the insert; a row equal in all five columns to one of
     // lower rank is repeated.
     execute(db,
             "CREATE TABLE temp.NAME_ROWS(RANK INTEGER PRIMARY KEY, ID INTEGER, WORD TEXT, K INTEGER,"
-            " RG INTEGER, VIS INTEGER, UPPER_WORD TEXT, REPEATED INTEGER);"
+            " RG INTEGER, VIS INTEGER, UPPER_WORD " + word + ", REPEATED INTEGER);"
             "INSERT INTO temp.NAME_ROWS(ID, WORD, K, RG, VIS, UPPER_WORD, REPEATED)"
             " SELECT ID, WORD, K, RG, VIS, upper(WORD), row_number() OVER (PARTITION BY ID, WORD, K, RG, VIS"
             " ORDER BY " +

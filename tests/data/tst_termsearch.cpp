@@ -155,6 +155,7 @@ private:
     QString m_stale;
     QString m_legacy;
     QString m_view;
+    QString m_utf16;
 
     QString writeDatabase(const QString &name)
     {
@@ -191,9 +192,17 @@ private Q_SLOTS:
                                                 " OCCURRENCES FROM FORMS"));
         m_legacy = m_dir.filePath(QStringLiteral("legacy"));
         writeLegacyWords(m_legacy, tables());
+        // The same names stored as UTF-16, whose bytes are in another order than their letters.
+        m_utf16 = m_dir.filePath(QStringLiteral("utf16"));
+        fixture::createDatabase(m_utf16, QStringLiteral("PRAGMA encoding = 'UTF-16le';") + fixture::schema());
+        for (const WordsRow &r : tables().words) {
+            const auto value = [](const auto &v) { return v ? QVariant(*v) : QVariant(); };
+            fixture::execute(m_utf16, QStringLiteral("INSERT INTO WORDS VALUES (?, ?, ?, ?, ?)"),
+                             {value(r.id), value(r.word), value(r.k), value(r.rg), value(r.vis)});
+        }
 
         QVERIFY(TermSearch(m_file).indexInFile());
-        for (const QString &folder : {m_memory, m_plain, m_stale, m_legacy, m_view}) {
+        for (const QString &folder : {m_memory, m_plain, m_stale, m_legacy, m_view, m_utf16}) {
             QVERIFY(!TermSearch(folder).indexInFile());
         }
     }
@@ -406,7 +415,8 @@ private Q_SLOTS:
     }
 
     // The index as the tool writes it, and as the search builds it in memory for a database
-    // without it (accelerated or not, legacy tables, or one of another version), answer alike.
+    // without it (accelerated or not, legacy tables, one of another version, or a database in
+    // UTF-16), answer alike.
     void sameAnswers_data()
     {
         QTest::addColumn<QString>("text");
@@ -425,7 +435,7 @@ private Q_SLOTS:
         TermSearch file(m_file);
         const QStringList similar = dump(file.similar(text, eponymsOnly).hits);
         const QStringList suggested = dump(file.suggest(text, eponymsOnly));
-        for (const QString &folder : {m_memory, m_plain, m_stale, m_legacy, m_view}) {
+        for (const QString &folder : {m_memory, m_plain, m_stale, m_legacy, m_view, m_utf16}) {
             TermSearch other(folder);
             QCOMPARE(dump(other.similar(text, eponymsOnly).hits), similar);
             QCOMPARE(dump(other.suggest(text, eponymsOnly)), suggested);

@@ -25,16 +25,7 @@ void installFontSubstitutions()
 
 QFont pixelFont(const QString &family, int pixelSize, bool bold)
 {
-    // The installed family is named at once: a family that is not installed costs a search of
-    // every font and its fallbacks before the substitution is tried.
-    QString installed = family;
-    for (const Substitution &s : kSubstitutions) {
-        if (family == QLatin1String(s.family)) {
-            installed = QString::fromLatin1(s.installed);
-            break;
-        }
-    }
-    QFont font(installed);
+    QFont font(family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
