@@ -11,6 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+
+#if defined(TOLVANE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace tolvane {
 
@@ -82,9 +87,18 @@ int runApplication(int &argc, char **argv)
         return 1;
     }
 #endif
+#if defined(TOLVANE_FONTCONFIG)
+    // Reading fontconfig's configuration is the largest single part of a start. It needs no
+    // application object, so it is read while the toolkit connects to the display; the toolkit's
+    // own FcInit() then finds it read.
+    std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
+#endif
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
+#if defined(TOLVANE_FONTCONFIG)
+    fonts.wait();
+#endif
 
     startUp();
     Form1->show();

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    libsqlite3-dev libicu-dev libyaml-cpp-dev libstemmer-dev
+    libsqlite3-dev libicu-dev libyaml-cpp-dev libstemmer-dev libfontconfig-dev
     fonts-liberation fonts-dejavu-core
     # Tests only: an independent writer of legacy Paradox tables.
     pxlib-dev
