@@ -1,6 +1,6 @@
 // Opens one window of the viewer over the database of the working folder, the way a user would
-// see it, and saves a picture of it:
-//   tolvane-showwindow main|article|thesaurus|help OUT.png
+// see it, and saves a picture of it, or with --stay keeps it open to be looked at:
+//   tolvane-showwindow main|find|article|thesaurus|help OUT.png|--stay
 #include "app/startup.h"
 #include "data/catalogue.h"
 #include "ui/About/About.h"
@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
 #include <QTimer>
@@ -29,8 +30,13 @@ namespace {
 // What each window shows in its picture.
 const QString kArticleTerm = QStringLiteral("Бехтерева болезнь");
 constexpr int kArticleLetter = 1; // "Б", the second alphabet button
+// An article whose text names other terms, shown as links.
+const QString kLinkedArticleTerm = QStringLiteral("Литтре грыжа");
 const QString kThesaurusWord = QStringLiteral("рентгенография");
 constexpr int kHelpTopic = 0; // "Работа с программой", the root's first child
+// A word that stands inside names: the find lists no name beginning with it, the similar terms
+// follow.
+const QString kFindText = QStringLiteral("Киари");
 
 // The terms of the article's first letter, with the article's term selected.
 QWidget *openMainWindow()
@@ -47,10 +53,23 @@ QWidget *openMainWindow()
     return Form1;
 }
 
+// A find by a word inside names, with the similar terms listed and the first of them selected.
+QWidget *openFind()
+{
+    Form1->Edit1->setText(kFindText);
+    Form1->SpeedButton57->click();
+    const QAbstractItemModel *terms = Form1->ListView1->model();
+    if (terms->rowCount() > 0) {
+        Form1->ListView1->setCurrentIndex(terms->index(0, 0));
+    }
+    Form1->ListView1->setFocus();
+    return Form1;
+}
+
 QWidget *openArticle()
 {
     tolvane::guarded([] {
-        tolvane::NameSearchQuery(Form2->Query1, kArticleTerm, false);
+        tolvane::NameSearchQuery(Form2->Query1, kLinkedArticleTerm, false);
         Form2->TermID = Form2->Query1.integerByName(u"ID");
         Form2->ArticleK = Form2->Query1.integerByName(u"K");
         Form2->ArticleRG = Form2->Query1.integerByName(u"RG");
@@ -108,7 +127,7 @@ int main(int argc, char **argv)
     const QStringList arguments = QApplication::arguments();
     const QString which = arguments.value(1);
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: tolvane-showwindow main|article|thesaurus|help OUT.png\n");
+        std::fprintf(stderr, "usage: tolvane-showwindow main|find|article|thesaurus|help OUT.png|--stay\n");
         return 2;
     }
 
@@ -117,6 +136,8 @@ int main(int argc, char **argv)
     QWidget *window = nullptr;
     if (which == QLatin1String("main")) {
         window = openMainWindow();
+    } else if (which == QLatin1String("find")) {
+        window = openFind();
     } else if (which == QLatin1String("article")) {
         window = openArticle();
     } else if (which == QLatin1String("thesaurus")) {
@@ -143,6 +164,11 @@ int main(int argc, char **argv)
     poll.start(20);
     settling.exec();
     QApplication::processEvents();
+    if (arguments.at(2) == QLatin1String("--stay")) {
+        QApplication::exec();
+        tolvane::shutDown();
+        return 0;
+    }
     const bool saved = withFewColors(window->grab().toImage()).save(arguments.at(2), "PNG", 0);
     tolvane::shutDown();
     if (!saved) {

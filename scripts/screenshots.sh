@@ -10,7 +10,7 @@ command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (apt-
 make build BUILD="$build" JOBS="${JOBS:-2}"
 
 docs=$PWD/docs
-for window in main article thesaurus help; do
+for window in main find article thesaurus help; do
     # The viewer's working folder holds DATABASE and HELP; the pictures are taken at 100 %.
     (cd "$build/runtime" &&
         xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
