@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "data/namematching.h"
 #include "ui/About/About.h"
 #include "ui/EditForm/EditForm.h"
 #include "ui/MainForm/MainForm.h"
@@ -8,6 +9,8 @@
 #include "ui/shell/fonts.h"
 
 #include <QApplication>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +105,10 @@ int runApplication(int &argc, char **argv)
 
     startUp();
     Form1->show();
+    // The first Latin letter typed would wait some tens of milliseconds for ICU to compile its
+    // transliteration rules; they are compiled in the background once the window is up, well
+    // before a user types. The pool is waited for when the application ends.
+    QTimer::singleShot(500, [] { QThreadPool::globalInstance()->start([] { transliterateLatin(u"a"); }); });
     QApplication::exec();
     shutDown();
     return 0;

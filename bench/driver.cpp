@@ -716,6 +716,8 @@ ProcessStartUp measureProcessStartUp(int runs, const QString &baseDirectory)
     QTemporaryDir settings;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    // A runtime folder of their own, so that the toolkit does not remark on its absence each time.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), settings.path());
     ProcessStartUp figures;
     QString failure;
     const auto launch = [&](const char *program, const QStringList &arguments) {
