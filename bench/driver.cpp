@@ -97,6 +97,21 @@ private:
     std::vector<TermRow> m_rows;
 };
 
+// A bare list view, shown, of the given size over a BareListModel.
+struct BareList {
+    explicit BareList(QSize size)
+    {
+        view.setHeaderHidden(true);
+        view.setRootIsDecorated(false);
+        view.setUniformRowHeights(true);
+        view.resize(size);
+        view.setModel(&model);
+        view.show();
+    }
+    BareListModel model;
+    QTreeView view;
+};
+
 template <typename T> T *control(QWidget *window, const char *name)
 {
     return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
@@ -284,15 +299,9 @@ public:
             peakAfterAllTerms = statusMegabytes("VmHWM");
         }
         // The floor's rows put in a bare list view of the same size, shown and painted.
-        QTreeView bare;
-        bare.setHeaderHidden(true);
-        bare.setRootIsDecorated(false);
-        bare.setUniformRowHeights(true);
-        bare.resize(list->size());
-        BareListModel bareModel;
-        bare.setModel(&bareModel);
-        bare.show();
-        PaintProbe bareProbe(bare.viewport());
+        BareList bare(list->size());
+        BareListModel &bareModel = bare.model;
+        PaintProbe bareProbe(bare.view.viewport());
         QCoreApplication::processEvents();
 
         std::vector<TermRow> rows;
@@ -483,15 +492,9 @@ public:
             row.word = caption.toStdString();
             rows.push_back(std::move(row));
         }
-        QTreeView bare;
-        bare.setHeaderHidden(true);
-        bare.setRootIsDecorated(false);
-        bare.setUniformRowHeights(true);
-        bare.resize(list->size());
-        BareListModel bareModel;
-        bare.setModel(&bareModel);
-        bare.show();
-        PaintProbe bareProbe(bare.viewport());
+        BareList bare(list->size());
+        BareListModel &bareModel = bare.model;
+        PaintProbe bareProbe(bare.view.viewport());
         PaintProbe probe(list->viewport());
         QCoreApplication::processEvents();
 

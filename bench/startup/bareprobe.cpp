@@ -1,20 +1,9 @@
 // The least a Qt Widgets program does to show a window of the main window's size, ending as soon as
 // that window is first painted: the floor of a whole start-up. With the argument "text" the window
 // shows one line of text, and so pays for the font database as every window with text does.
-#include "bench/startup/firstpaint.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
-
-namespace {
-void watchFirstPaint()
-{
-    tolvane::bench::watchFirstPaint();
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(watchFirstPaint)
 
 int main(int argc, char **argv)
 {

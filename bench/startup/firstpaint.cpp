@@ -1,7 +1,5 @@
-#pragma once
-
-// The end of a start-up as the user sees it: the first paint of the first window shown. The probe
-// programs install this at the construction of their application object; once that paint and its
+// Linked into the probe programs: the end of a start-up as the user sees it, the first paint of
+// the first window shown. Installed when the application object is made; once that paint and its
 // flush to the screen are over, the program writes "painted" on its standard output and ends at
 // once, without tearing anything down.
 #include <QCoreApplication>
@@ -11,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tolvane::bench {
+namespace {
 
 class FirstPaint : public QObject {
 protected:
@@ -40,9 +38,11 @@ private:
     bool m_seen = false;
 };
 
-inline void watchFirstPaint()
+void watchFirstPaint()
 {
     qApp->installEventFilter(new FirstPaint);
 }
 
-} // namespace tolvane::bench
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchFirstPaint)
