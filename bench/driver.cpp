@@ -473,7 +473,8 @@ public:
         auto *list = control<QAbstractItemView>(Form1, "ListView1");
         QAbstractButton *find = button("SpeedButton57");
         if (!list || !find) {
-            add(key, title, 0, {}, {}, {}, QStringLiteral("unavailable: the main window lacks the button or list"));
+            add(key, title, 0, {}, {}, {},
+                QStringLiteral("unavailable: the main window lacks the button or list"));
             return;
         }
         setFindState(text, false, false);
@@ -530,7 +531,8 @@ public:
     {
         progress(title);
         auto *edit = control<QLineEdit>(Form1, "Edit1");
-        auto *completer = Form1 ? Form1->findChild<QCompleter *>(QStringLiteral("Edit1Suggestions")) : nullptr;
+        auto *completer =
+            Form1 ? Form1->findChild<QCompleter *>(QStringLiteral("Edit1Suggestions")) : nullptr;
         if (!edit || !completer || text.isEmpty()) {
             add(key, title, 0, {}, {}, {}, QStringLiteral("unavailable: no search box, drop-down or text"));
             return;
@@ -725,7 +727,8 @@ ProcessStartUp measureProcessStartUp(int runs, const QString &baseDirectory)
     QString failure;
     const auto launch = [&](const char *program, const QStringList &arguments) {
         return Way{{}, [&, program, arguments] {
-                       return launchProbe(QLatin1String(program), arguments, baseDirectory, environment, failure);
+                       return launchProbe(QLatin1String(program), arguments, baseDirectory, environment,
+                                          failure);
                    }};
     };
     const std::vector<Samples> samples =
@@ -775,33 +778,36 @@ void searchActions(Run &run, const QString &databasePath, const Scenario &scenar
                                ? QStringLiteral("ok")
                                : QStringLiteral("no similar terms, or a listed one again");
                 }
-                return contains(found.hits, search.eponym) ? QStringLiteral("ok") : QStringLiteral("the eponym missing");
+                return contains(found.hits, search.eponym) ? QStringLiteral("ok")
+                                                           : QStringLiteral("the eponym missing");
             });
     }
-    run.similarFindAction(QStringLiteral("similarInner"),
-                          QStringLiteral("find \"%1\" with similar terms (word inside)").arg(search.innerWord),
-                          search.innerWord, [&](const QStringList &captions) {
-                              return captions.size() > findRows ? QStringLiteral("ok")
-                                                                : QStringLiteral("no similar rows after the find's");
-                          });
+    run.similarFindAction(
+        QStringLiteral("similarInner"),
+        QStringLiteral("find \"%1\" with similar terms (word inside)").arg(search.innerWord),
+        search.innerWord, [&](const QStringList &captions) {
+            return captions.size() > findRows ? QStringLiteral("ok")
+                                              : QStringLiteral("no similar rows after the find's");
+        });
     for (const auto &[key, text, kind] :
          {std::tuple(QStringLiteral("similarSlip"), search.slip, QStringLiteral("a slip")),
           std::tuple(QStringLiteral("similarLayout"), search.layout, QStringLiteral("Latin layout"))}) {
-        run.similarFindAction(key, QStringLiteral("find \"%1\" with similar terms (%2)").arg(text, kind), text,
-                              [&](const QStringList &captions) {
-                                  return captions.contains(search.eponym) ? QStringLiteral("ok")
-                                                                          : QStringLiteral("the eponym missing");
+        run.similarFindAction(key, QStringLiteral("find \"%1\" with similar terms (%2)").arg(text, kind),
+                              text, [&](const QStringList &captions) {
+                                  return captions.contains(search.eponym)
+                                             ? QStringLiteral("ok")
+                                             : QStringLiteral("the eponym missing");
                               });
     }
     for (const QString &text : {search.oneLetter, search.threeLetters, search.sixLetters}) {
-        run.suggestionAction(QStringLiteral("suggest%1").arg(text.size()),
-                             QStringLiteral("suggestions on typing \"%1\"").arg(text), text,
-                             [&](const QStringList &names) {
-                                 // The eponym is offered from its first letters on.
-                                 return !names.isEmpty() && (text.size() == 1 || names.contains(search.eponym))
-                                            ? QStringLiteral("ok")
-                                            : QStringLiteral("no suggestion, or the eponym missing");
-                             });
+        run.suggestionAction(
+            QStringLiteral("suggest%1").arg(text.size()),
+            QStringLiteral("suggestions on typing \"%1\"").arg(text), text, [&](const QStringList &names) {
+                // The eponym is offered from its first letters on.
+                return !names.isEmpty() && (text.size() == 1 || names.contains(search.eponym))
+                           ? QStringLiteral("ok")
+                           : QStringLiteral("no suggestion, or the eponym missing");
+            });
     }
 }
 

@@ -55,13 +55,12 @@ QByteArray wordColumn(sqlite3 *db)
     }
     // Once per connection: a collation in use cannot be registered again.
     Statement known(db, "SELECT 1 FROM pragma_collation_list WHERE name = 'CODEPOINT'", kIndexFailure);
-    if (!known.step() &&
-        sqlite3_create_collation_v2(db, "CODEPOINT", SQLITE_UTF8, nullptr, compareCodePoints, nullptr) != SQLITE_OK) {
+    if (!known.step() && sqlite3_create_collation_v2(db, "CODEPOINT", SQLITE_UTF8, nullptr, compareCodePoints,
+                                                     nullptr) != SQLITE_OK) {
         fail(db);
     }
     return "TEXT COLLATE CODEPOINT";
 }
-
 
 // The stems are part of the index, and Snowball's stemmers carry no version of their own: the
 // stems of a few words stand for it.
@@ -122,8 +121,11 @@ void writeNameIndex(sqlite3 *db, const QByteArray &schema, const QByteArray &row
     std::map<QString, Form> forms;
     std::vector<std::pair<ValueCopy, ValueCopy>> idAndVis;
     {
-        Statement names(db, QByteArray("SELECT RANK, WORD, ID, VIS FROM " + rows +
-                                " WHERE REPEATED = 0 AND WORD IS NOT NULL ORDER BY RANK").constData(), kIndexFailure);
+        Statement names(db,
+                        QByteArray("SELECT RANK, WORD, ID, VIS FROM " + rows +
+                                   " WHERE REPEATED = 0 AND WORD IS NOT NULL ORDER BY RANK")
+                            .constData(),
+                        kIndexFailure);
         while (names.step()) {
             const qint64 rank = sqlite3_column_int64(names.handle(), 0);
             // As UTF-8 whatever the database's encoding.
@@ -139,14 +141,21 @@ void writeNameIndex(sqlite3 *db, const QByteArray &schema, const QByteArray &row
         }
     }
 
-    Statement version(db, QByteArray("INSERT INTO " + s + "NAME_INDEX(VERSION) VALUES (?1)").constData(), kIndexFailure);
+    Statement version(db, QByteArray("INSERT INTO " + s + "NAME_INDEX(VERSION) VALUES (?1)").constData(),
+                      kIndexFailure);
     version.bind(1, nameIndexVersion());
     version.execute();
 
-    Statement formRow(db, QByteArray("INSERT INTO " + s +
-                              "NAME_FORMS(FORM, WORD, STEM, OCCURRENCES) VALUES (?1, ?2, ?3, ?4)").constData(), kIndexFailure);
-    Statement wordRow(db, QByteArray("INSERT INTO " + s +
-                              "NAME_WORDS(FORM, RANK, POSITION, ID, VIS) VALUES (?1, ?2, ?3, ?4, ?5)").constData(), kIndexFailure);
+    Statement formRow(
+        db,
+        QByteArray("INSERT INTO " + s + "NAME_FORMS(FORM, WORD, STEM, OCCURRENCES) VALUES (?1, ?2, ?3, ?4)")
+            .constData(),
+        kIndexFailure);
+    Statement wordRow(db,
+                      QByteArray("INSERT INTO " + s +
+                                 "NAME_WORDS(FORM, RANK, POSITION, ID, VIS) VALUES (?1, ?2, ?3, ?4, ?5)")
+                          .constData(),
+                      kIndexFailure);
     std::vector<std::pair<qint32, qint64>> deletions;
     qint64 number = 0;
     for (const auto &[word, form] : forms) {
@@ -180,7 +189,9 @@ void writeNameIndex(sqlite3 *db, const QByteArray &schema, const QByteArray &row
     }
     // In key order, so that the table is written in one compact pass.
     std::sort(deletions.begin(), deletions.end());
-    Statement deletionRow(db, QByteArray("INSERT INTO " + s + "NAME_DELETIONS(KEY, FORM) VALUES (?1, ?2)").constData(), kIndexFailure);
+    Statement deletionRow(
+        db, QByteArray("INSERT INTO " + s + "NAME_DELETIONS(KEY, FORM) VALUES (?1, ?2)").constData(),
+        kIndexFailure);
     for (const auto &[key, form] : deletions) {
         deletionRow.bind(1, key);
         deletionRow.bind(2, form);
@@ -198,15 +209,18 @@ void writeTemporaryRows(sqlite3 *db, bool tableOrder)
     const QByteArray word = wordColumn(db);
     // RANK counts from 1 in the order of the insert; a row equal in all five columns to one of
     // lower rank is repeated.
-    execute(db,
-            "CREATE TABLE temp.NAME_ROWS(RANK INTEGER PRIMARY KEY, ID INTEGER, WORD TEXT, K INTEGER,"
-            " RG INTEGER, VIS INTEGER, UPPER_WORD " + word + ", REPEATED INTEGER);"
+    execute(
+        db,
+        "CREATE TABLE temp.NAME_ROWS(RANK INTEGER PRIMARY KEY, ID INTEGER, WORD TEXT, K INTEGER,"
+        " RG INTEGER, VIS INTEGER, UPPER_WORD " +
+            word +
+            ", REPEATED INTEGER);"
             "INSERT INTO temp.NAME_ROWS(ID, WORD, K, RG, VIS, UPPER_WORD, REPEATED)"
             " SELECT ID, WORD, K, RG, VIS, upper(WORD), row_number() OVER (PARTITION BY ID, WORD, K, RG, VIS"
             " ORDER BY " +
-                order + ") > 1 FROM main.WORDS ORDER BY " + order +
-                ";"
-                "CREATE INDEX temp.NAME_ROWS_UPPER ON NAME_ROWS(UPPER_WORD);");
+            order + ") > 1 FROM main.WORDS ORDER BY " + order +
+            ";"
+            "CREATE INDEX temp.NAME_ROWS_UPPER ON NAME_ROWS(UPPER_WORD);");
 }
 
 } // namespace tolvane

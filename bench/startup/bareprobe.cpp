@@ -11,7 +11,8 @@ int main(int argc, char **argv)
     QWidget window;
     window.resize(707, 528);
     if (application.arguments().contains(QLatin1String("text"))) {
-        (new QLabel(QStringLiteral("Словарь рентгенологических синдромов и симптомов"), &window))->move(10, 10);
+        (new QLabel(QStringLiteral("Словарь рентгенологических синдромов и симптомов"), &window))
+            ->move(10, 10);
     }
     window.show();
     return QApplication::exec();
