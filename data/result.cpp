@@ -165,35 +165,6 @@ QByteArrayView Result::bytes(const Cell &value) const
     return QByteArrayView(block.constData() + (value.place & 0xFFFFFFFFu), value.size);
 }
 
-QString Result::text(int row, int column) const
-{
-    checkColumn(column);
-    const Cell &value = cell(row, column);
-    switch (value.kind) {
-    case Cell::Kind::Text:
-    case Cell::Kind::Blob:
-        return QString::fromUtf8(bytes(value));
-    case Cell::Kind::Integer:
-        return QString::number(value.integer);
-    case Cell::Kind::Real:
-        return QString::number(value.real, 'g', 15);
-    case Cell::Kind::Null:
-        break;
-    }
-    return {};
-}
-
-QByteArray Result::utf8(int row, int column) const
-{
-    checkColumn(column);
-    const Cell &value = cell(row, column);
-    if (value.kind == Cell::Kind::Text || value.kind == Cell::Kind::Blob) {
-        const QByteArrayView view = bytes(value);
-        return QByteArray::fromRawData(view.data(), view.size());
-    }
-    return text(row, column).toUtf8();
-}
-
 namespace {
 
 QString valueText(const Value &value)
@@ -213,6 +184,22 @@ QString valueText(const Value &value)
 }
 
 } // namespace
+
+QString Result::text(int row, int column) const
+{
+    return valueText(valueAt(row, column));
+}
+
+QByteArray Result::utf8(int row, int column) const
+{
+    checkColumn(column);
+    const Cell &value = cell(row, column);
+    if (value.kind == Cell::Kind::Text || value.kind == Cell::Kind::Blob) {
+        const QByteArrayView view = bytes(value);
+        return QByteArray::fromRawData(view.data(), view.size());
+    }
+    return text(row, column).toUtf8();
+}
 
 qint32 readInteger(const Value &value, QStringView column)
 {

@@ -439,6 +439,10 @@ QRect ArticleViewAccessible::textRect(int start, int end) const
 
 void announceLinkFocus(QTextEdit *view, int start)
 {
+    // Without assistive technology listening there is no one to tell, and no child to make.
+    if (!QAccessible::isActive()) {
+        return;
+    }
     QAccessibleInterface *text = QAccessible::queryAccessibleInterface(view);
     if (!text) {
         return;
