@@ -12,7 +12,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: tolvane-render-icon ICON.svg SIZE OUT.png\n");
         return 2;
     }
-    // The icon's letters are text, which needs the font database of an application object.
     QGuiApplication application(argc, argv);
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     const int size = QByteArray(argv[2]).toInt();
