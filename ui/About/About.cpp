@@ -148,7 +148,8 @@ int absoluteIndexOf(const QModelIndex &index)
     return position;
 }
 
-// The help text's font at a zoom level, in percent.
+// The help text's font at a zoom level, in percent. It is set each time the box is shown, and
+// not before: the font is loaded only when the box is first opened.
 QFont textFont(int zoom)
 {
     return tolvane::pixelFont(QStringLiteral("Verdana"), qRound(11 * zoom / 100.0));
@@ -167,7 +168,6 @@ QLabel *makeLabel(const QString &name, const QString &text, const QColor &color,
     label->setObjectName(name);
     tolvane::setColors(label, {{QPalette::WindowText, color}});
     label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
@@ -190,7 +190,6 @@ TAboutBox::TAboutBox(QWidget *parent)
 
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Tolvane"), Qt::white, 72, 8, this);
     Label1->setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 11, true));
-    Label1->adjustSize();
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Версия ") + QLatin1String(kVersion), Qt::yellow, 72, 29, this);
     Label3 = makeLabel(QStringLiteral("Label3"),
                        QStringLiteral("Справочник рентгенологических синдромов и симптомов"), Qt::yellow,
@@ -239,7 +238,6 @@ TAboutBox::TAboutBox(QWidget *parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Текст справки"));
     Memo1->setGeometry(224, 72, 310, 241);
-    Memo1->setFont(textFont(100));
     tolvane::setColors(Memo1, {{QPalette::Base, kPaneColor}, {QPalette::Text, kPaneTextColor}});
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -257,6 +255,19 @@ TAboutBox::TAboutBox(QWidget *parent)
 }
 
 TAboutBox::~TAboutBox() = default;
+
+bool TAboutBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish) {
+        // The labels are fitted to their texts when the box is first shown rather than when it is
+        // made: measuring the bold caption loads a font that nothing else uses, and every start
+        // would pay for it.
+        for (QLabel *label : {Label1, Label2, Label3}) {
+            label->adjustSize();
+        }
+    }
+    return QDialog::event(event);
+}
 
 QString TAboutBox::topicFileName(int absoluteIndex)
 {

@@ -113,7 +113,6 @@ TDicForm::TDicForm(QWidget *parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(224, 24, 249, 225);
-    Memo1->setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 13));
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -160,6 +159,16 @@ TDicForm::TDicForm(QWidget *parent)
 }
 
 TDicForm::~TDicForm() = default;
+
+bool TDicForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish) {
+        // The description's font is set when the window is first shown rather than when it is
+        // made: it is a size nothing else uses, and loading it would lengthen every start.
+        Memo1->setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 13));
+    }
+    return QWidget::event(event);
+}
 
 void TDicForm::Show(QWidget *owner)
 {

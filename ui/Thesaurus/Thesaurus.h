@@ -39,6 +39,9 @@ public:
     tolvane::Query Query1;
     QListView *ListView1 = nullptr;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void Button1Click();
     void FormCreate();
