@@ -161,7 +161,7 @@ int startupOnly(const Options &options)
     const auto ratio = [&](const Samples &floor) {
         return floor.median() > 0 ? figures.program.median() / floor.median() : 0.0;
     };
-    std::printf("ratio to the bare window %.2f, to the one with text %.2f  %s\n", ratio(figures.bare),
+    std::printf("ratio to the bare window %.2f, to the one with text %.2f; runs: %s\n", ratio(figures.bare),
                 ratio(figures.bareWithText), qPrintable(figures.check));
     return figures.check == QLatin1String("ok") ? 0 : 1;
 }
