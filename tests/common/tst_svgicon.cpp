@@ -1,8 +1,11 @@
 #include "ui/common/SvgIcon.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QPainter>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace tolvane;
 
@@ -65,6 +68,32 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // Text in a picture would be drawn in whatever font the machine has, and loading that font
+    // would lengthen every start: letters in the program's pictures are outlines.
+    void picturesHoldNoText()
+    {
+        int pictures = 0;
+        QDirIterator it(QStringLiteral(":/"), {QStringLiteral("*.svg")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.startsWith(QLatin1String(":/qt-project.org/"))) {
+                continue;
+            }
+            ++pictures;
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            QXmlStreamReader svg(&file);
+            while (!svg.atEnd()) {
+                if (svg.readNext() == QXmlStreamReader::StartElement) {
+                    QVERIFY2(svg.name() != QLatin1String("text"), qPrintable(path));
+                }
+            }
+            QVERIFY2(!svg.hasError(), qPrintable(path + QLatin1String(": ") + svg.errorString()));
+        }
+        QVERIFY2(pictures > 0, "no pictures among the resources");
     }
 
     void missingResourceIsANullIcon()
