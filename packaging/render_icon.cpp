@@ -12,6 +12,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: tolvane-render-icon ICON.svg SIZE OUT.png\n");
         return 2;
     }
+    // A painter asks for the application's default font as it begins, even with no text to draw.
     QGuiApplication application(argc, argv);
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     const int size = QByteArray(argv[2]).toInt();
