@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +104,31 @@ private Q_SLOTS:
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Tolvane"));
         QCOMPARE(DicForm->ListView1->model()->rowCount(), 2);
         QCOMPARE(Form2->Query1.folder(), BaseDir + QStringLiteral("/DATABASE"));
+    }
+
+    // The help and thesaurus windows are made hidden, and the event loop polishes them, hidden as
+    // they are, before the main window's first paint: what only they draw must wait until they
+    // are shown, or every start pays for fonts nobody sees.
+    void hiddenWindowsMeasureNothingOfTheirOwnUntilShown()
+    {
+        QTemporaryDir dir;
+        fixture::createDatabase(dir.filePath(QStringLiteral("DATABASE")), fixture::schema());
+        QVERIFY(QDir::setCurrent(dir.path()));
+        MessageBoxWatcher watcher;
+        startUp();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QCoreApplication::processEvents();
+
+        const QSize caption = AboutBox->Label1->size();
+        QVERIFY(DicForm->Memo1->font().pixelSize() != 13);
+
+        AboutBox->show();
+        DicForm->show();
+        QVERIFY(AboutBox->Label1->size() != caption);
+        QCOMPARE(AboutBox->Label1->size(), AboutBox->Label1->sizeHint());
+        QCOMPARE(DicForm->Memo1->font().pixelSize(), 13);
+        QCOMPARE(watcher.boxes().size(), 0);
     }
 
     void sharedPicturesAreLinkedIn()

@@ -256,19 +256,6 @@ TAboutBox::TAboutBox(QWidget *parent)
 
 TAboutBox::~TAboutBox() = default;
 
-bool TAboutBox::event(QEvent *event)
-{
-    if (event->type() == QEvent::Polish) {
-        // The labels are fitted to their texts when the box is first shown rather than when it is
-        // made: measuring the bold caption loads a font that nothing else uses, and every start
-        // would pay for it.
-        for (QLabel *label : {Label1, Label2, Label3}) {
-            label->adjustSize();
-        }
-    }
-    return QDialog::event(event);
-}
-
 QString TAboutBox::topicFileName(int absoluteIndex)
 {
     if (absoluteIndex < 0 || size_t(absoluteIndex) >= kTopics.size() || !kTopics[absoluteIndex].fileName) {
@@ -284,6 +271,12 @@ void TAboutBox::setVisible(bool visible)
         Memo1->setFont(textFont(tolvane::readingZoom()));
     }
     if (visible && !m_placed) {
+        // The labels are fitted to their texts at the first showing rather than when the box is
+        // made: measuring the bold caption loads a font that nothing else uses. Polishing is no
+        // later: the toolkit polishes hidden windows too, before the main window is first painted.
+        for (QLabel *label : {Label1, Label2, Label3}) {
+            label->adjustSize();
+        }
         placeOverMainWindow();
         m_placed = true;
     }

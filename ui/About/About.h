@@ -41,9 +41,6 @@ public:
     // The node images: two open books; every node shows the first.
     QList<QIcon> ImageList1;
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void SpeedButton1Click();
     void TreeView1Change();

@@ -160,14 +160,15 @@ TDicForm::TDicForm(QWidget *parent)
 
 TDicForm::~TDicForm() = default;
 
-bool TDicForm::event(QEvent *event)
+void TDicForm::setVisible(bool visible)
 {
-    if (event->type() == QEvent::Polish) {
-        // The description's font is set when the window is first shown rather than when it is
-        // made: it is a size nothing else uses, and loading it would lengthen every start.
+    if (visible) {
+        // The description's font is set when the window is shown rather than when it is made (or
+        // polished, which the toolkit does to hidden windows too before the main window is first
+        // painted): it is a size nothing else uses, and loading it would lengthen every start.
         Memo1->setFont(tolvane::pixelFont(QStringLiteral("MS Sans Serif"), 13));
     }
-    return QWidget::event(event);
+    QWidget::setVisible(visible);
 }
 
 void TDicForm::Show(QWidget *owner)

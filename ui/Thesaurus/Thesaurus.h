@@ -32,15 +32,14 @@ public:
     // state, it stays above its owner, the window it is shown from (none when null).
     void Show(QWidget *owner = nullptr);
 
+    void setVisible(bool visible) override;
+
     QPlainTextEdit *Memo1 = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *Button1 = nullptr;
     // Holds the thesaurus from creation to the end; its current row is the last one described.
     tolvane::Query Query1;
     QListView *ListView1 = nullptr;
-
-protected:
-    bool event(QEvent *event) override;
 
 private:
     void Button1Click();
