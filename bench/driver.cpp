@@ -619,6 +619,10 @@ public:
         const ProcessStartUp figures = measureProcessStartUp(m_runs, currentWorkingDirectory());
         add(QStringLiteral("processStartup"), title, 0, figures.program, figures.bareWithText, figures.bare,
             figures.check);
+        // The window with the main window's captions has no column of its own in the table.
+        QJsonObject action = actions.last().toObject();
+        action.insert(QStringLiteral("textsFloor"), samplesJson(figures.bareWithTexts));
+        actions.replace(actions.size() - 1, action);
     }
 
     // A call of the search service alone, against the statements it runs, run again on a bare
@@ -733,10 +737,12 @@ ProcessStartUp measureProcessStartUp(int runs, const QString &baseDirectory)
     };
     const std::vector<Samples> samples =
         timeRuns(runs, {launch("tolvane-startprobe", {}), launch("bare-startprobe", {}),
-                        launch("bare-startprobe", {QStringLiteral("text")})});
+                        launch("bare-startprobe", {QStringLiteral("text")}),
+                        launch("bare-startprobe", {QStringLiteral("texts")})});
     figures.program = samples[0];
     figures.bare = samples[1];
     figures.bareWithText = samples[2];
+    figures.bareWithTexts = samples[3];
     figures.check = failure.isEmpty() ? QStringLiteral("ok") : failure;
     return figures;
 }

@@ -18,6 +18,7 @@ struct ProcessStartUp {
     Samples program;
     Samples bare;
     Samples bareWithText;
+    Samples bareWithTexts; // the main window's captions in its fonts
     QString check;
 };
 ProcessStartUp measureProcessStartUp(int runs, const QString &baseDirectory);

@@ -154,15 +154,18 @@ int startupOnly(const Options &options)
     std::printf("%-24s%9s%9s%9s%12s\n", "", "median", "min", "max", "cpu median");
     for (const auto &[name, samples] :
          {std::pair("viewer", &figures.program), std::pair("bare Qt window", &figures.bare),
-          std::pair("bare Qt window, text", &figures.bareWithText)}) {
+          std::pair("bare Qt window, text", &figures.bareWithText),
+          std::pair("bare Qt, window's texts", &figures.bareWithTexts)}) {
         std::printf("%-24s%9.1f%9.1f%9.1f%12.1f\n", name, samples->median(), samples->min(), samples->max(),
                     samples->cpuMedian());
     }
     const auto ratio = [&](const Samples &floor) {
         return floor.median() > 0 ? figures.program.median() / floor.median() : 0.0;
     };
-    std::printf("ratio to the bare window %.2f, to the one with text %.2f; runs: %s\n", ratio(figures.bare),
-                ratio(figures.bareWithText), qPrintable(figures.check));
+    std::printf("ratio to the bare window %.2f, to the one with text %.2f, to the one with the main "
+                "window's texts %.2f; runs: %s\n",
+                ratio(figures.bare), ratio(figures.bareWithText), ratio(figures.bareWithTexts),
+                qPrintable(figures.check));
     return figures.check == QLatin1String("ok") ? 0 : 1;
 }
 
