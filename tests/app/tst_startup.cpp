@@ -10,10 +10,13 @@
 #include "ui/shell/modal.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +132,45 @@ private Q_SLOTS:
         QCOMPARE(AboutBox->Label1->size(), AboutBox->Label1->sizeHint());
         QCOMPARE(DicForm->Memo1->font().pixelSize(), 13);
         QCOMPARE(watcher.boxes().size(), 0);
+    }
+
+    // Every font measured before the main window is first painted is loaded then: a font engine,
+    // a fontconfig match, for a family that is not installed a sort of every installed font. The
+    // viewer, started as the user starts it, may load only the main window's own fonts by then,
+    // and the toolkit's default one, which a new line edit lays out its empty text in.
+    void startUpLoadsOnlyTheMainWindowsFonts()
+    {
+        QTemporaryDir dir;
+        fixture::createDatabase(dir.filePath(QStringLiteral("DATABASE")), fixture::schema());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("qt.text.font.match.debug=true"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.setWorkingDirectory(dir.path());
+        probe.start(QStringLiteral(TOLVANE_STARTPROBE), {});
+        QVERIFY(probe.waitForFinished(120000));
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray("painted\n"));
+
+        // Each font the toolkit looks for is logged as a request with its weight and pixel size.
+        const QStringList requests =
+            QString::fromUtf8(probe.readAllStandardError()).split(QStringLiteral("request:"));
+        const QRegularExpression weight(QStringLiteral("weight: (\\d+)"));
+        const QRegularExpression pixels(QStringLiteral("pixelSize: (\\d+)"));
+        QSet<QPair<int, int>> loaded;
+        for (qsizetype i = 1; i < requests.size(); ++i) {
+            loaded.insert({weight.match(requests[i]).captured(1).toInt(),
+                           pixels.match(requests[i]).captured(1).toInt()});
+        }
+        const QPair<int, int> windowFont(400, 11);
+        const QPair<int, int> letterFont(700, 12);
+        const QPair<int, int> defaultFont(400, QFontInfo(QApplication::font()).pixelSize());
+        QVERIFY2(loaded.contains(windowFont) && loaded.contains(letterFont), "no font requests were logged");
+        for (const QPair<int, int> &font : loaded) {
+            QVERIFY2(font == windowFont || font == letterFont || font == defaultFont,
+                     qPrintable(QStringLiteral("weight %1, %2 px").arg(font.first).arg(font.second)));
+        }
     }
 
     void sharedPicturesAreLinkedIn()

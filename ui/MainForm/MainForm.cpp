@@ -295,6 +295,9 @@ void TForm1::createLowerPanel()
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setIconSize(QSize(16, 16));
     ListView1->header()->setStretchLastSection(false);
+    // The window sizes the one column. Left to itself, the header would find its least width from
+    // the list's font, and so load that font at start-up, before there is a row to draw with it.
+    ListView1->header()->setMinimumSectionSize(1);
     {
         // Latin and Cyrillic captions need no shaping, and the list draws them unkerned, as list
         // controls have always drawn them; laying out thousands of captions gets much cheaper.
